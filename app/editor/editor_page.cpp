@@ -3,6 +3,7 @@
 #include "core/qerror.h"
 #include "resources/command_ids.h"
 #include "window/palette.h"
+#include "window/ui_colors.h"
 
 using kiln::qstd::QBuffer;
 using kiln::qstd::QError;
@@ -12,6 +13,16 @@ using kiln::qwin::QWindow;
 namespace {
 
 const COLORREF kTextColor = kiln::qwin::palette::kCardText;
+
+// The colours new text gets: the card's own, or in high contrast the
+// system's, as automatic colours that RTF written from the text leaves out.
+COLORREF TextColor() {
+    return kiln::qwin::IsHighContrast() ? CLR_DEFAULT : kTextColor;
+}
+
+COLORREF BackColor(COLORREF own) {
+    return kiln::qwin::IsHighContrast() ? CLR_DEFAULT : own;
+}
 
 }  // namespace
 
@@ -51,8 +62,9 @@ bool EditorPage::Create(QWindow* parent, int id, DWORD style) {
     SendMessageW(control, EM_AUTOURLDETECT, TRUE, 0);
     // Set as the default too, so that emptied text never falls back to the
     // control's bold system font.
-    editor.SetDefaultCharFormat(L"Verdana", 235, kTextColor, kiln::qwin::palette::kWhite);
-    editor.SetAllCharFormat(L"Verdana", 235, kTextColor, kiln::qwin::palette::kWhite);
+    editor.SetDefaultCharFormat(L"Verdana", 235, TextColor(), BackColor(textBackground));
+    editor.SetAllCharFormat(L"Verdana", 235, TextColor(), BackColor(textBackground));
+    editor.SetBackground(BackColor(kiln::qwin::palette::kWhite));
     SendMessageW(control, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
     SendMessageW(control, EM_SETOPTIONS, ECOOP_OR, ECO_AUTOWORDSELECTION);
     DragAcceptFiles(control, TRUE);
@@ -99,7 +111,11 @@ void EditorPage::LoadRtf(const unsigned char* bytes, unsigned length) {
         editor.SetModified(false);
         throw QError(QString(L"This card cannot be shown and is left as it is. ") + error.message);
     }
-    ProtectPlaceholders(0, static_cast<LONG>(SendMessageW(editor.GetHandle(), WM_GETTEXTLENGTH, 0, 0)));
+    const LONG shownLength = static_cast<LONG>(SendMessageW(editor.GetHandle(), WM_GETTEXTLENGTH, 0, 0));
+    ProtectPlaceholders(0, shownLength);
+    // An empty card is typed into in the colours of new text, not in those
+    // the card shown before ended with.
+    if (shownLength == 0) editor.SetAllColors(TextColor(), BackColor(textBackground));
     if (contentRefused) {
         contentRefused = false;
         SendMessageW(editor.GetHandle(), EM_SETOPTIONS, ECOOP_AND, ~static_cast<LPARAM>(ECO_READONLY));
@@ -122,7 +138,19 @@ void EditorPage::SetWordWrap(bool on) {
 }
 
 void EditorPage::SetCodeStyle() {
-    editor.SetDefaultCharFormat(L"Consolas", 245, kTextColor, kiln::qwin::palette::kNearWhite);
+    textBackground = kiln::qwin::palette::kNearWhite;
+    editor.SetDefaultCharFormat(L"Consolas", 245, TextColor(), BackColor(textBackground));
+}
+
+bool EditorPage::OnSysColorChange() {
+    FollowSystemColors();
+    return false;
+}
+
+// The text already there keeps its colours: changing them would change the card.
+void EditorPage::FollowSystemColors() {
+    editor.SetDefaultColors(TextColor(), BackColor(textBackground));
+    editor.SetBackground(BackColor(kiln::qwin::palette::kWhite));
 }
 
 bool EditorPage::FindNext(const wchar_t* text) {

@@ -14,6 +14,7 @@
 #include "core/qstring.h"
 #include "documents/rich_print.h"
 #include "documents/rtf_pictures.h"
+#include "window/palette.h"
 #include "window/qrichedit.h"
 #include "window/qwindow.h"
 
@@ -86,6 +87,9 @@ public:
     void ApplyDatabaseState(bool databaseOpen);
     void SetWordWrap(bool on);
     void SetCodeStyle();
+    // In high contrast the text and its background take the system's
+    // colours; a card never keeps them.
+    bool OnSysColorChange() override;
     // The printer choice of this page, kept from one print to the next.
     documents::PrintSetup& GetPrintSetup() { return printSetup; }
 
@@ -109,6 +113,7 @@ protected:
     virtual void ShowMessage(const wchar_t* text);
 
 private:
+    void FollowSystemColors();
     void WebSearch(int command);
     void ApplyFontSize(const wchar_t* text);
     void ApplyLineSpacing(const wchar_t* text);
@@ -141,4 +146,6 @@ private:
     bool found = false;
     documents::PrintSetup printSetup;
     uint64_t loadedVersion = 0;
+    // Behind new text outside high contrast: white, near white in code style.
+    COLORREF textBackground = kiln::qwin::palette::kWhite;
 };

@@ -123,6 +123,11 @@ HWND MakeCombo(HWND parent, int id, DWORD extraStyle, const wchar_t* cue) {
 
 FormatToolbar::FormatToolbar(QWindow& owner) : owner(owner), buttons() {}
 
+FormatToolbar::~FormatToolbar() {
+    // The overflow button is a member: the window goes while it still exists.
+    if (handle && IsWindow(handle)) DestroyWindow(handle);
+}
+
 const wchar_t* FormatToolbar::GetClassName() const {
     return L"MYTB";
 }
@@ -138,7 +143,7 @@ bool FormatToolbar::OnCreate() {
     // Arrange places the buttons once the tooltips know them.
     for (int i = 0; i < kButtonCount; ++i) buttons[i] = Button{RECT{}, kButtons[i].command, i, kButtons[i].tooltip};
     CreateCombos();
-    CreateOverflowButton();
+    overflowButton.Create(handle, kOverflowButton);
     LoadImages();
     CreateTooltips();
     RECT client = {};
@@ -184,6 +189,14 @@ void FormatToolbar::CreateTooltips() {
         tool.lpszText = const_cast<wchar_t*>(buttons[i].tooltip);
         SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    // The overflow button is a window of its own: the tooltip watches it itself.
+    TOOLINFOW more = {};
+    more.cbSize = sizeof(more);
+    more.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    more.hwnd = handle;
+    more.uId = reinterpret_cast<UINT_PTR>(overflowButton.GetHandle());
+    more.lpszText = const_cast<wchar_t*>(OverflowButton::kName);
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&more));
 }
 
 void FormatToolbar::CreateCombos() {
@@ -216,13 +229,6 @@ void FormatToolbar::CreateColorCombos() {
     }
 }
 
-void FormatToolbar::CreateOverflowButton() {
-    overflowButton = CreateWindowExW(0, WC_BUTTONW, L"\u00BB", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, handle,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOverflowButton)),
-                                     GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(overflowButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-}
-
 void FormatToolbar::Arrange(int width) {
     const ToolbarArrangement row = ArrangeToolbar(width, scaleX, scaleY);
     shownButtons = static_cast<int>(std::min<size_t>(row.shown, kButtonCount));
@@ -239,7 +245,7 @@ void FormatToolbar::Arrange(int width) {
     }
     if (hot >= shownButtons) hot = -1;
     const HWND focus = GetFocus();
-    bool focusHidden = false;
+    bool focusHidden = focus == handle && focusedButton >= shownButtons;
     for (size_t i = 0; i < sizeof(kRowLists) / sizeof(kRowLists[0]); ++i) {
         const HWND combo = GetCombo(kRowLists[i].combo);
         const RECT& place = row.controls[kButtonCount + i];
@@ -252,10 +258,11 @@ void FormatToolbar::Arrange(int width) {
         ShowWindow(combo, shown ? SW_SHOWNA : SW_HIDE);
     }
     const RECT& more = row.overflow;
-    MoveWindow(overflowButton, more.left, more.top, more.right - more.left, more.bottom - more.top, FALSE);
-    ShowWindow(overflowButton, row.HasOverflow() ? SW_SHOWNA : SW_HIDE);
-    // The keys go on from where the list that went out of sight was.
-    if (focusHidden && row.HasOverflow()) SetFocus(overflowButton);
+    const HWND moreButton = overflowButton.GetHandle();
+    MoveWindow(moreButton, more.left, more.top, more.right - more.left, more.bottom - more.top, FALSE);
+    ShowWindow(moreButton, row.HasOverflow() ? SW_SHOWNA : SW_HIDE);
+    // The keys go on from where the control that went out of sight was.
+    if (focusHidden && row.HasOverflow()) SetFocus(moreButton);
     InvalidateRect(handle, nullptr, TRUE);
 }
 
@@ -264,14 +271,81 @@ bool FormatToolbar::OnSize(UINT, int cx, int) {
     return false;
 }
 
-std::vector<HWND> FormatToolbar::GetFocusStops() const {
-    std::vector<HWND> stops;
+std::vector<FormatToolbar::FocusStop> FormatToolbar::GetFocusStops() const {
+    std::vector<FocusStop> stops;
+    for (int i = 0; i < shownButtons; ++i) stops.push_back(FocusStop{handle, i});
     for (const RowList& list : kRowLists) {
         const HWND combo = GetCombo(list.combo);
-        if (combo && IsWindowVisible(combo)) stops.push_back(combo);
+        if (combo && IsWindowVisible(combo)) stops.push_back(FocusStop{combo, -1});
     }
-    if (overflowButton && IsWindowVisible(overflowButton)) stops.push_back(overflowButton);
+    const HWND more = overflowButton.GetHandle();
+    if (more && IsWindowVisible(more)) stops.push_back(FocusStop{more, -1});
     return stops;
+}
+
+void FormatToolbar::CycleFocus(int step) {
+    const std::vector<FocusStop> stops = GetFocusStops();
+    if (stops.empty()) return;
+    const HWND focus = GetFocus();
+    const int count = static_cast<int>(stops.size());
+    int current = -1;
+    for (int i = 0; i < count; ++i) {
+        const FocusStop& stop = stops[static_cast<size_t>(i)];
+        const bool here = stop.button >= 0 ? focus == handle && stop.button == focusedButton
+                                           : focus && (focus == stop.window || IsChild(stop.window, focus));
+        if (here) current = i;
+    }
+    FocusStopAt(stops[static_cast<size_t>(current < 0 ? 0 : (current + step + count) % count)]);
+}
+
+void FormatToolbar::FocusFirstStop() {
+    const std::vector<FocusStop> stops = GetFocusStops();
+    if (!stops.empty()) FocusStopAt(stops.front());
+}
+
+void FormatToolbar::FocusStopAt(const FocusStop& stop) {
+    if (stop.button < 0) {
+        SetFocus(stop.window);
+        return;
+    }
+    if (GetFocus() != handle) {
+        focusedButton = stop.button;
+        SetFocus(handle);
+        return;
+    }
+    InvalidateRect(handle, &buttons[focusedButton].rect, FALSE);
+    focusedButton = stop.button;
+    InvalidateRect(handle, &buttons[focusedButton].rect, FALSE);
+    kiln::qwin::QAccessible::NotifyPartFocus(handle, focusedButton);
+}
+
+bool FormatToolbar::OnSetFocus(HWND) {
+    // A button that went behind the overflow button meanwhile gives its
+    // place to the first one; with none in the row, the row's first stop
+    // takes the focus.
+    if (focusedButton >= shownButtons) focusedButton = 0;
+    if (shownButtons == 0) {
+        FocusFirstStop();
+        return true;
+    }
+    InvalidateRect(handle, &buttons[focusedButton].rect, FALSE);
+    kiln::qwin::QAccessible::NotifyPartFocus(handle, focusedButton);
+    return true;
+}
+
+bool FormatToolbar::OnKillFocus(HWND) {
+    if (focusedButton < shownButtons) InvalidateRect(handle, &buttons[focusedButton].rect, FALSE);
+    return true;
+}
+
+bool FormatToolbar::OnKeyDown(UINT key, UINT, LPARAM) {
+    if ((key != VK_SPACE && key != VK_RETURN) || focusedButton >= shownButtons) return false;
+    PressButton(focusedButton);
+    return true;
+}
+
+void FormatToolbar::PressButton(int index) {
+    SendMessageW(owner.GetHandle(), WM_COMMAND, MAKEWPARAM(buttons[index].command, 0), 0);
 }
 
 std::vector<FormatToolbar::OverflowChoice> FormatToolbar::FillOverflowMenu(HMENU menu) const {
@@ -310,7 +384,7 @@ void FormatToolbar::ShowOverflowMenu() {
     kiln::qwin::QPopupMenu menu;
     const std::vector<OverflowChoice> choices = FillOverflowMenu(menu.Get());
     RECT button = {};
-    GetWindowRect(overflowButton, &button);
+    GetWindowRect(overflowButton.GetHandle(), &button);
     const UINT chosen = kiln::qwin::TrackPopup(menu.Get(), POINT{button.left, button.bottom}, handle,
                                                TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON);
     if (chosen > 0 && chosen <= choices.size()) RunOverflowChoice(choices[chosen - 1]);
@@ -380,6 +454,12 @@ bool FormatToolbar::OnPaint(QPaintGraphics& graphics) {
                            button.rect.top + ScaleY(4) + nudge, ILD_TRANSPARENT);
         }
     }
+    const int focused = GetFocusedButton();
+    if (focused >= 0 && focused < shownButtons) {
+        RECT cue = buttons[focused].rect;
+        InflateRect(&cue, -ScaleX(2), -ScaleY(2));
+        DrawFocusRect(buffer, &cue);
+    }
     return true;
 }
 
@@ -393,7 +473,7 @@ int FormatToolbar::ButtonAt(POINT point) const {
 bool FormatToolbar::OnLButtonDown(UINT keys, POINT* point) {
     RelayToTooltip(WM_LBUTTONDOWN, keys, *point);
     const int at = ButtonAt(*point);
-    if (at >= 0) SendMessageW(owner.GetHandle(), WM_COMMAND, MAKEWPARAM(buttons[at].command, 0), 0);
+    if (at >= 0) PressButton(at);
     return true;
 }
 
@@ -418,7 +498,8 @@ kiln::qwin::AccessiblePart FormatToolbar::AccessiblePartAt(int index) const {
     kiln::qwin::AccessiblePart part;
     part.name = buttons[index].tooltip;
     part.rect = buttons[index].rect;
-    part.state = index == hot ? STATE_SYSTEM_HOTTRACKED : 0;
+    part.state = STATE_SYSTEM_FOCUSABLE | (index == hot ? STATE_SYSTEM_HOTTRACKED : 0) |
+                 (index == GetFocusedButton() ? STATE_SYSTEM_FOCUSED : 0);
     // Behind the overflow button it is still there, and still pressed by its action.
     if (index >= shownButtons) {
         part.state = STATE_SYSTEM_INVISIBLE;
@@ -429,7 +510,7 @@ kiln::qwin::AccessiblePart FormatToolbar::AccessiblePartAt(int index) const {
 }
 
 bool FormatToolbar::DoAccessibleAction(int index) {
-    SendMessageW(owner.GetHandle(), WM_COMMAND, MAKEWPARAM(buttons[index].command, 0), 0);
+    PressButton(index);
     return true;
 }
 

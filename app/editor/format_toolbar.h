@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/editor/editor_page.h"
+#include "app/editor/overflow_button.h"
 #include "app/editor/toolbar_layout.h"
 #include "core/qarray.h"
 #include "window/qaccessible.h"
@@ -36,7 +37,16 @@ public:
         kiln::qstd::QString text;
     };
 
+    // Where Tab stops in the row: a list or the overflow button (a window of
+    // its own), or one of the icon buttons (button >= 0), which the toolbar
+    // draws and whose focus it holds itself.
+    struct FocusStop {
+        HWND window;
+        int button;
+    };
+
     explicit FormatToolbar(kiln::qwin::QWindow& owner);
+    ~FormatToolbar() override;
 
     const wchar_t* GetClassName() const override;
     bool PreCreateWindow(CREATESTRUCTW& create) override;
@@ -47,6 +57,10 @@ public:
     bool OnMouseMove(UINT keys, POINT* point) override;
     bool OnMouseLeave() override;
     bool OnSize(UINT type, int cx, int cy) override;
+    bool OnSetFocus(HWND losingFocus) override;
+    bool OnKillFocus(HWND gainingFocus) override;
+    // Space and Enter press the button that has the focus.
+    bool OnKeyDown(UINT key, UINT repeat, LPARAM lParam) override;
     // The combos' changes, sent on to the owner with their text.
     bool OnCommand(int id, int code, HWND control) override;
     // The colour lists draw their own items: a swatch and its name.
@@ -62,9 +76,15 @@ public:
     // overflow button. Runs on every resize; call it again once the display
     // scale has changed.
     void Arrange(int width);
-    // The controls Tab walks, left to right: the lists shown, then the
-    // overflow button while it is shown.
-    std::vector<HWND> GetFocusStops() const;
+    // The controls Tab walks, left to right: the buttons and lists shown,
+    // then the overflow button while it is shown.
+    std::vector<FocusStop> GetFocusStops() const;
+    // Moves the focus step stops on from where it is in the row, round at
+    // either end; from outside the row, to its first stop.
+    void CycleFocus(int step);
+    void FocusFirstStop();
+    // The icon button that has the focus, or -1.
+    int GetFocusedButton() const { return GetFocus() == handle ? focusedButton : -1; }
     // Whether button index is in the row, not behind the overflow button.
     bool IsButtonShown(int index) const { return index < shownButtons; }
     // Fills menu with what is hidden behind the overflow button: a hidden
@@ -77,7 +97,7 @@ public:
     const Button& GetButton(int index) const { return buttons[index]; }
     HWND GetCombo(int comboId) const { return GetDlgItem(handle, comboId); }
     HWND GetTooltip() const { return tooltip; }
-    HWND GetOverflowButton() const { return overflowButton; }
+    HWND GetOverflowButton() const { return overflowButton.GetHandle(); }
     // The icons, one per button in button order; null when they could not be loaded.
     HIMAGELIST GetImages() const { return images.Get(); }
 
@@ -90,7 +110,8 @@ private:
     int ButtonAt(POINT point) const;
     void CreateCombos();
     void CreateColorCombos();
-    void CreateOverflowButton();
+    void FocusStopAt(const FocusStop& stop);
+    void PressButton(int index);
     void ShowOverflowMenu();
     void LoadImages();
     void CreateTooltips();
@@ -103,9 +124,11 @@ private:
     // Owned by the toolbar's window, which takes it along when destroyed.
     HWND tooltip = nullptr;
     Button buttons[kButtonCount];
-    HWND overflowButton = nullptr;
+    OverflowButton overflowButton;
     int shownButtons = kButtonCount;
     int hot = -1;
+    // The button that has the focus while the toolbar's window has it.
+    int focusedButton = 0;
     bool showingFormat = false;
     kiln::qwin::QAccessible accessible{*this};
 };

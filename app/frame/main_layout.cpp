@@ -94,9 +94,9 @@ CaptionButtons ComputeCaptionButtons(int captionWidth, double sx, double sy) {
     return buttons;
 }
 
-int TreeWidthForPointer(int x, int screenWidth) {
+int TreeWidthForPointer(int x, int screenWidth, double sx) {
     const int width = x - 1;
     if (width < 0) return 0;
     if (width > screenWidth) return 0;
-    return std::min(width, kMaxTreeWidth);
+    return std::min(width, static_cast<int>(kMaxTreeWidth * sx));
 }

@@ -64,7 +64,9 @@ struct CaptionButtons {
 };
 CaptionButtons ComputeCaptionButtons(int captionWidth, double sx, double sy);
 
-// The tree width for a pointer at client x while the splitter is dragged.
-int TreeWidthForPointer(int x, int screenWidth);
-// The width a double click on the splitter gives, also the largest a drag gives.
+// The tree width in pixels for a pointer at client x while the splitter is
+// dragged, at the display scale sx.
+int TreeWidthForPointer(int x, int screenWidth, double sx);
+// The width at 96 dots per inch a double click on the splitter gives, also
+// the largest a drag gives.
 const int kMaxTreeWidth = 333;

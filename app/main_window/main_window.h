@@ -168,7 +168,8 @@ public:
 
     // --- main_window_layout.cpp ------------------------------------------------
     void SetStatusText(const kiln::qstd::QString& message);
-    int GetTreeWidth() const { return treeWidth; }
+    // In pixels at the display scale.
+    int GetTreeWidth() const;
     // Where the children go for the current client size.
     MainLayout CurrentLayout() const;
 
@@ -250,7 +251,6 @@ private:
     bool RunNavigationKey(const MSG& msg);
     bool ShowContextMenuOfFocus();
     void CycleFocus(int step);
-    void CycleToolbarFocus(int step);
     void SwitchTab(int step);
     void CloseActiveTab();
     void RememberFocus();
@@ -387,6 +387,8 @@ private:
     bool searchPanelShown = false;             // main_window_commands.cpp
     bool maximisedBySystemCommand = false;     // main_window_commands.cpp
     bool applicationActive = false;            // main_window_frame.cpp
+    // At 96 dots per inch, as the settings keep it: the same proportion of
+    // the window at any scale, and never past what earlier versions allow.
     int treeWidth = 150;                       // main_window_layout.cpp
     TabContainer tabs;                         // tab_container.cpp
     kiln::qstd::QString settingsPath;          // main_window.cpp

@@ -118,7 +118,7 @@ bool MainWindow::RunNavigationKey(const MSG& msg) {
             return true;
         }
         if (!control && !alt && Contains(toolbar.GetHandle(), focus)) {
-            CycleToolbarFocus(shift ? -1 : 1);
+            toolbar.CycleFocus(shift ? -1 : 1);
             return true;
         }
         return false;
@@ -193,33 +193,20 @@ void MainWindow::CycleFocus(int step) {
         panes.push_back(editor);
     }
     if (searchPanelShown) panes.push_back(searchPanel.GetHandle());
-    // The toolbar's first stop: its font list, or its overflow button once
-    // the list is out of sight.
-    const std::vector<HWND> toolbarStops = toolbar.GetFocusStops();
-    if (!toolbarStops.empty()) panes.push_back(toolbarStops.front());
+    // The toolbar is entered at its first stop, its first button.
+    if (!toolbar.GetFocusStops().empty()) panes.push_back(toolbar.GetHandle());
     const HWND focus = GetFocus();
     const int count = static_cast<int>(panes.size());
     int current = -1;
     for (int i = 0; i < count; ++i) {
-        const bool inToolbar = !toolbarStops.empty() && panes[i] == toolbarStops.front();
-        if (Contains(inToolbar ? toolbar.GetHandle() : panes[i], focus)) current = i;
+        if (Contains(panes[i], focus)) current = i;
     }
     const int next = current < 0 ? 0 : (current + step + count) % count;
-    SetFocus(panes[next]);
-}
-
-// The toolbar's lists and its overflow button, left to right, as Tab and
-// Shift+Tab walk them.
-void MainWindow::CycleToolbarFocus(int step) {
-    const std::vector<HWND> stops = toolbar.GetFocusStops();
-    if (stops.empty()) return;
-    const HWND focus = GetFocus();
-    const int count = static_cast<int>(stops.size());
-    int current = -1;
-    for (int i = 0; i < count; ++i) {
-        if (Contains(stops[i], focus)) current = i;
+    if (panes[next] == toolbar.GetHandle()) {
+        toolbar.FocusFirstStop();
+    } else {
+        SetFocus(panes[next]);
     }
-    SetFocus(stops[current < 0 ? 0 : (current + step + count) % count]);
 }
 
 void MainWindow::SwitchTab(int step) {

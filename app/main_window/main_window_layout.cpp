@@ -1,5 +1,7 @@
 // Where the children sit, the minimum size, and the splitter's dragging.
 
+#include <cmath>
+
 #include "window/display_scale.h"
 #include "app/main_window/main_window.h"
 
@@ -23,8 +25,12 @@ void Move(HDWP& batch, HWND window, const Placement& at) {
 MainLayout MainWindow::CurrentLayout() const {
     RECT client = {0, 0, 0, 0};
     GetClientRect(handle, &client);
-    return ComputeMainLayout(client.right, client.bottom, treeWidth, IsMaximizedLayout(),
+    return ComputeMainLayout(client.right, client.bottom, GetTreeWidth(), IsMaximizedLayout(),
                              ComputeFrameMetrics(scaleX, scaleY));
+}
+
+int MainWindow::GetTreeWidth() const {
+    return kiln::qwin::ScaleX(treeWidth);
 }
 
 bool MainWindow::OnSize(UINT type, int cx, int cy) {
@@ -125,7 +131,8 @@ bool MainWindow::OnMouseMove(UINT keys, POINT* point) {
         return true;
     }
     if (GetCapture() != handle || !(keys & MK_LBUTTON)) return true;
-    const int width = TreeWidthForPointer(point->x, GetSystemMetrics(SM_CXSCREEN));
+    const int pixels = TreeWidthForPointer(point->x, GetSystemMetrics(SM_CXSCREEN), scaleX);
+    const int width = static_cast<int>(std::lround(pixels / scaleX));
     if (width == treeWidth) return true;
     treeWidth = width;
     LayoutBody();

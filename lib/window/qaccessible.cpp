@@ -160,6 +160,15 @@ public:
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
         VariantInit(focus);
+        if (Connected() && GetFocus() == window) {
+            for (int i = 0; i < source->AccessiblePartCount(); ++i) {
+                if (source->AccessiblePartAt(i).state & STATE_SYSTEM_FOCUSED) {
+                    focus->vt = VT_I4;
+                    focus->lVal = i + 1;
+                    return S_OK;
+                }
+            }
+        }
         return standard ? standard->get_accFocus(focus) : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
@@ -179,7 +188,12 @@ public:
         if (!action) return E_POINTER;
         *action = nullptr;
         if (!Connected()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return standard ? standard->get_accDefaultAction(child, action) : S_FALSE;
+        if (IsSelf(child)) {
+            const QString own = source->AccessibleDefaultAction();
+            if (own.IsEmpty()) return standard ? standard->get_accDefaultAction(child, action) : S_FALSE;
+            *action = MakeBstr(own);
+            return S_OK;
+        }
         const int part = PartOf(child);
         if (part < 0) return E_INVALIDARG;
         const QString words = source->AccessiblePartAt(part).defaultAction;
@@ -244,7 +258,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
         if (!Connected()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return standard ? standard->accDoDefaultAction(child) : DISP_E_MEMBERNOTFOUND;
+        if (IsSelf(child)) {
+            if (source->DoAccessibleDefaultAction()) return S_OK;
+            return standard ? standard->accDoDefaultAction(child) : DISP_E_MEMBERNOTFOUND;
+        }
         const int part = PartOf(child);
         if (part < 0) return E_INVALIDARG;
         return source->DoAccessibleAction(part) ? S_OK : DISP_E_MEMBERNOTFOUND;
@@ -291,6 +308,10 @@ void QAccessible::Disconnect() {
 
 void QAccessible::NotifyNameChange(HWND window) {
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void QAccessible::NotifyPartFocus(HWND window, int index) {
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, index + 1);
 }
 
 }  // namespace qwin

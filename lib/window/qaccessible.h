@@ -30,6 +30,10 @@ public:
     virtual ~AccessibleSource() = default;
     virtual qstd::QString AccessibleName() const { return qstd::QString(); }
     virtual long AccessibleRole() const { return 0; }
+    // The window's own default action in words, and running it; empty and
+    // false leave both to the system.
+    virtual qstd::QString AccessibleDefaultAction() const { return qstd::QString(); }
+    virtual bool DoAccessibleDefaultAction() { return false; }
     virtual int AccessiblePartCount() const { return 0; }
     virtual AccessiblePart AccessiblePartAt(int index) const;
     // Runs part index's default action; false when it has none.
@@ -54,6 +58,8 @@ public:
     void Disconnect();
     // Tells screen readers that the window's name (its text) changed.
     static void NotifyNameChange(HWND window);
+    // Tells screen readers that the focus moved to part index of window.
+    static void NotifyPartFocus(HWND window, int index);
 
 private:
     AccessibleSource& source;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 #include <richedit.h>
 
 #include "core/qbuffer.h"
@@ -67,10 +68,18 @@ public:
     bool ToggleBold();
     bool ToggleItalic();
     bool ToggleUnderline();
-    // The control's default format, not the selection's.
+    // The control's default format, not the selection's. A colour of
+    // CLR_DEFAULT is the system's: an automatic colour, which the text keeps
+    // as no colour at all and RTF written from it does not name.
     bool SetDefaultCharFormat(const wchar_t* face, int twips, COLORREF text, COLORREF back);
     // Applied to the whole content at creation.
     bool SetAllCharFormat(const wchar_t* face, int twips, COLORREF text, COLORREF back);
+    // The colours alone, CLR_DEFAULT as above, of the default format or of
+    // the whole content.
+    bool SetDefaultColors(COLORREF text, COLORREF back);
+    bool SetAllColors(COLORREF text, COLORREF back);
+    // Behind the text; CLR_DEFAULT for the system's window colour.
+    void SetBackground(COLORREF color);
 
     // Paragraph operations on the selected paragraphs. Line spacing counts
     // twentieths of a line: 20 single, 23 for 1.15, 30 for 1.5.
@@ -92,6 +101,8 @@ public:
 private:
     bool ApplyCharFormat(DWORD mask, UINT scope);
     bool ApplyParaFormat(DWORD mask);
+    // Into the work record, with CLR_DEFAULT as the automatic colour.
+    void PutColors(COLORREF text, COLORREF back);
     bool ToggleEffect(DWORD effect);
     static DWORD CALLBACK ReadFileChunk(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* done);
     static DWORD CALLBACK AppendChunk(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done);

@@ -75,12 +75,25 @@ bool QRichEdit::ToggleUnderline() {
     return ToggleEffect(CFE_UNDERLINE);
 }
 
+void QRichEdit::PutColors(COLORREF text, COLORREF back) {
+    charFormat.dwEffects &= ~static_cast<DWORD>(CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR);
+    if (text == CLR_DEFAULT) {
+        charFormat.dwEffects |= CFE_AUTOCOLOR;
+    } else {
+        charFormat.crTextColor = text;
+    }
+    if (back == CLR_DEFAULT) {
+        charFormat.dwEffects |= CFE_AUTOBACKCOLOR;
+    } else {
+        charFormat.crBackColor = back;
+    }
+}
+
 bool QRichEdit::SetDefaultCharFormat(const wchar_t* face, int twips, COLORREF text, COLORREF back) {
     charFormat.dwEffects = 0;
     wcsncpy(charFormat.szFaceName, face, LF_FACESIZE - 1);
     charFormat.yHeight = twips;
-    charFormat.crTextColor = text;
-    charFormat.crBackColor = back;
+    PutColors(text, back);
     return ApplyCharFormat(CFM_BOLD | CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR, SCF_DEFAULT);
 }
 
@@ -88,9 +101,22 @@ bool QRichEdit::SetAllCharFormat(const wchar_t* face, int twips, COLORREF text, 
     charFormat.dwEffects = 0;
     wcsncpy(charFormat.szFaceName, face, LF_FACESIZE - 1);
     charFormat.yHeight = twips;
-    charFormat.crTextColor = text;
-    charFormat.crBackColor = back;
+    PutColors(text, back);
     return ApplyCharFormat(CFM_BOLD | CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_BACKCOLOR, SCF_ALL);
+}
+
+bool QRichEdit::SetDefaultColors(COLORREF text, COLORREF back) {
+    PutColors(text, back);
+    return ApplyCharFormat(CFM_COLOR | CFM_BACKCOLOR, SCF_DEFAULT);
+}
+
+bool QRichEdit::SetAllColors(COLORREF text, COLORREF back) {
+    PutColors(text, back);
+    return ApplyCharFormat(CFM_COLOR | CFM_BACKCOLOR, SCF_ALL);
+}
+
+void QRichEdit::SetBackground(COLORREF color) {
+    SendMessageW(handle, EM_SETBKGNDCOLOR, color == CLR_DEFAULT, color == CLR_DEFAULT ? 0 : color);
 }
 
 bool QRichEdit::SetLineSpacing(int twentieths) {

@@ -154,7 +154,13 @@ TEST(TreeWidthTest, ThePointerSetsTheWidthWithinZeroAnd333) {
     const Case cases[] = {{-20, 0}, {0, 0}, {1, 0}, {151, 150}, {334, 333}, {335, 333}, {1921, 333}, {1922, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_EQ(TreeWidthForPointer(c.x, 1920), c.expected);
+        EXPECT_EQ(TreeWidthForPointer(c.x, 1920, 1.0), c.expected);
+    }
+    // At 144 dots per inch the limit is 333 scaled.
+    const Case scaled[] = {{334, 333}, {500, 499}, {600, 499}, {1922, 0}};
+    for (const Case& c : scaled) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(TreeWidthForPointer(c.x, 1920, 1.5), c.expected);
     }
 }
 

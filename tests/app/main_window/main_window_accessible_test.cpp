@@ -3,12 +3,14 @@
 // process through the window's own answer (ObjectFromLresult), the way the
 // accessibility runtime hands it to a reader.
 
-#include <oleacc.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "accessible_reader.h"
 #include "app/editor/text_colors.h"
 #include "gui_harness.h"
 #include "main_window_fixture.h"
@@ -16,53 +18,6 @@
 
 namespace apptest {
 namespace {
-
-struct ReleaseCom {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-using Accessible = std::unique_ptr<IAccessible, ReleaseCom>;
-
-Accessible AccessibleOf(HWND window) {
-    const LRESULT answer = SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-    if (answer <= 0) return nullptr;
-    IAccessible* object = nullptr;
-    if (FAILED(ObjectFromLresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object)))) return nullptr;
-    return Accessible(object);
-}
-
-VARIANT Child(long id) {
-    VARIANT child;
-    VariantInit(&child);
-    child.vt = VT_I4;
-    child.lVal = id;
-    return child;
-}
-
-std::wstring NameOf(IAccessible& object, long id) {
-    BSTR name = nullptr;
-    if (object.get_accName(Child(id), &name) != S_OK || !name) return L"";
-    std::wstring text(name);
-    SysFreeString(name);
-    return text;
-}
-
-long RoleOf(IAccessible& object, long id) {
-    VARIANT role;
-    VariantInit(&role);
-    return object.get_accRole(Child(id), &role) == S_OK && role.vt == VT_I4 ? role.lVal : 0;
-}
-
-long StateOf(IAccessible& object, long id) {
-    VARIANT state;
-    VariantInit(&state);
-    return object.get_accState(Child(id), &state) == S_OK && state.vt == VT_I4 ? state.lVal : 0;
-}
-
-long ChildCount(IAccessible& object) {
-    long count = -1;
-    object.get_accChildCount(&count);
-    return count;
-}
 
 class AccessibleTest : public MainWindowTest {};
 
@@ -79,17 +34,21 @@ TEST_F(AccessibleTest, EverySelfDrawnWindowHasANamedRoleAndNamedParts) {
         long role;
         std::vector<std::wstring> parts;
         long partRole;
+        // Empty: the window's own name, whatever it is.
+        std::wstring ownName;
     } cases[] = {
         {"caption", window->GetCaptionBar().GetHandle(), ROLE_SYSTEM_TITLEBAR, {L"Minimize", L"Maximize", L"Close"},
-         ROLE_SYSTEM_PUSHBUTTON},
-        {"menu button", window->GetMenuButton().GetHandle(), ROLE_SYSTEM_BUTTONMENU, {}, 0},
-        {"toolbar", toolbar.GetHandle(), ROLE_SYSTEM_TOOLBAR, toolbarNames, ROLE_SYSTEM_PUSHBUTTON},
+         ROLE_SYSTEM_PUSHBUTTON, L""},
+        {"menu button", window->GetMenuButton().GetHandle(), ROLE_SYSTEM_BUTTONMENU, {}, 0, L"Main menu"},
+        {"toolbar", toolbar.GetHandle(), ROLE_SYSTEM_TOOLBAR, toolbarNames, ROLE_SYSTEM_PUSHBUTTON, L"Formatting"},
+        // Its glyph, », is no name a reader can say.
+        {"overflow button", toolbar.GetOverflowButton(), ROLE_SYSTEM_BUTTONMENU, {}, 0, L"More commands"},
         {"search panel", window->GetSearchPanel().GetHandle(), ROLE_SYSTEM_PANE, {L"Close search"},
-         ROLE_SYSTEM_PUSHBUTTON},
-        {"status line", window->GetStatusBar().GetHandle(), ROLE_SYSTEM_STATUSBAR, {}, 0},
-        {"tabs", window->GetTabs().GetHandle(), ROLE_SYSTEM_PAGETABLIST, {L"Projects"}, ROLE_SYSTEM_PAGETAB},
+         ROLE_SYSTEM_PUSHBUTTON, L"Search"},
+        {"status line", window->GetStatusBar().GetHandle(), ROLE_SYSTEM_STATUSBAR, {}, 0, L""},
+        {"tabs", window->GetTabs().GetHandle(), ROLE_SYSTEM_PAGETABLIST, {L"Projects"}, ROLE_SYSTEM_PAGETAB, L""},
         {"welcome page", window->GetWelcomeBrowser().GetNativePage().GetHandle(), ROLE_SYSTEM_DOCUMENT,
-         {L"", L""}, ROLE_SYSTEM_LINK},
+         {L"", L""}, ROLE_SYSTEM_LINK, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +59,9 @@ TEST_F(AccessibleTest, EverySelfDrawnWindowHasANamedRoleAndNamedParts) {
         // The tab strip, the caption and the welcome page keep the system's name (their window text).
         if (c.role != ROLE_SYSTEM_PAGETABLIST && c.role != ROLE_SYSTEM_TITLEBAR && c.role != ROLE_SYSTEM_DOCUMENT) {
             EXPECT_FALSE(NameOf(*object, CHILDID_SELF).empty());
+        }
+        if (!c.ownName.empty()) {
+            EXPECT_EQ(NameOf(*object, CHILDID_SELF), c.ownName);
         }
         ASSERT_EQ(ChildCount(*object), static_cast<long>(c.parts.size()));
         for (size_t i = 0; i < c.parts.size(); ++i) {
@@ -115,6 +77,24 @@ TEST_F(AccessibleTest, EverySelfDrawnWindowHasANamedRoleAndNamedParts) {
         BSTR none = nullptr;
         EXPECT_EQ(object->get_accName(Child(static_cast<long>(c.parts.size()) + 1), &none), E_INVALIDARG);
     }
+
+    // The overflow button's tooltip says what a reader says, and its action
+    // opens the menu as a press does: a click, posted to it.
+    const HWND more = toolbar.GetOverflowButton();
+    Accessible button = AccessibleOf(more);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(DefaultActionOf(*button, CHILDID_SELF), L"Open");
+    wchar_t tip[64] = {};
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = toolbar.GetHandle();
+    tool.uId = reinterpret_cast<UINT_PTR>(more);
+    tool.lpszText = tip;
+    SendMessageW(toolbar.GetTooltip(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(tip, L"More commands");
+    ASSERT_EQ(button->accDoDefaultAction(Child(CHILDID_SELF)), S_OK);
+    MSG click = {};
+    EXPECT_TRUE(PeekMessageW(&click, more, BM_CLICK, BM_CLICK, PM_REMOVE));
 }
 
 TEST_F(AccessibleTest, TabsAreChildrenWithTheActiveOneSelectedAndSwitchedByTheirAction) {

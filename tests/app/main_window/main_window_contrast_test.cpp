@@ -2,11 +2,15 @@
 // the popup menus keep the system's background.
 
 #include <windows.h>
+#include <richedit.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "main_window_fixture.h"
 #include "resources/command_ids.h"
+#include "window/palette.h"
 #include "window/qmenu.h"
 #include "window/ui_colors.h"
 
@@ -137,6 +141,52 @@ TEST_F(HighContrastTest, TheTabStripAndTheSearchPanelFollowTheSwitch) {
         EXPECT_EQ(PixelOf(tabs, strip.right - 2, 1), on ? Chosen(COLOR_BTNFACE) : PartColor(UiPart::Toolbar, false));
         EXPECT_EQ(PixelOf(panel, 2, 2), on ? Chosen(COLOR_BTNFACE) : PartColor(UiPart::Pane, false));
     }
+}
+
+// Text typed in high contrast is drawn in the system's colours on the
+// system's background; they are automatic colours, so the saved card names
+// neither of them. Turned off, the editor is black on white again.
+TEST_F(HighContrastTest, TheEditorTakesTheSystemsColoursAndTheCardKeepsNoneOfThem) {
+    CardFile file(L"vorlen-contrast-editor.data");
+    Start(file.Path());
+    SwitchHighContrast(true);
+    Command(IDM_ADD_CARD);
+    TabContainer& tabs = window->GetTabs();
+    const CardId card = tabs.GetTab(static_cast<unsigned>(tabs.GetActiveIndex())).value;
+    const HWND editor = tabs.GetActiveEditor()->GetEditor().GetHandle();
+    SendMessageW(editor, EM_SETSEL, -1, -1);
+    SendMessageW(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"Read in the dark"));
+    SendMessageW(editor, EM_SETSEL, 0, 4);
+    CHARFORMAT2W typed = {};
+    typed.cbSize = sizeof(typed);
+    SendMessageW(editor, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&typed));
+    EXPECT_TRUE(typed.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_TRUE(typed.dwEffects & CFE_AUTOBACKCOLOR);
+    RECT client;
+    GetClientRect(editor, &client);
+    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(PixelOf(editor, client.right - 3, client.bottom - 3), Chosen(COLOR_WINDOW));
+
+    ASSERT_TRUE(window->SaveEverything());
+    const std::string rtf = file.StoredRtf(card);
+    ASSERT_NE(rtf.find("Read in the dark"), std::string::npos);
+    for (const int element : {COLOR_WINDOW, COLOR_WINDOWTEXT}) {
+        const COLORREF colour = Chosen(element);
+        char named[64];
+        snprintf(named, sizeof(named), "\\red%d\\green%d\\blue%d", GetRValue(colour), GetGValue(colour),
+                 GetBValue(colour));
+        EXPECT_EQ(rtf.find(named), std::string::npos) << named;
+    }
+
+    SwitchHighContrast(false);
+    CHARFORMAT2W fallback = {};
+    fallback.cbSize = sizeof(fallback);
+    SendMessageW(editor, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&fallback));
+    EXPECT_FALSE(fallback.dwEffects & (CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR));
+    EXPECT_EQ(fallback.crTextColor, kiln::qwin::palette::kCardText);
+    EXPECT_EQ(fallback.crBackColor, kiln::qwin::palette::kWhite);
+    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(PixelOf(editor, client.right - 3, client.bottom - 3), kiln::qwin::palette::kWhite);
 }
 
 TEST_F(HighContrastTest, PopupMenusGetAWhiteBackgroundOnlyWithoutHighContrast) {

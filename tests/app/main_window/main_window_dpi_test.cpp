@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "app/settings/app_settings.h"
+#include "gui_harness.h"
 #include "main_window_fixture.h"
 #include "window/display_scale.h"
 
@@ -125,6 +127,44 @@ TEST_F(DpiChangeTest, BackAt96DpiEverythingIsAsItWasAtTheStart) {
     const SIZE treeImages = ImageSize(TreeView_GetImageList(window->GetCardTree().GetHandle(), TVSIL_NORMAL));
     EXPECT_EQ(treeImages.cx, 16);
     EXPECT_EQ(window->GetTabs().GetStripHeight(), 25);
+}
+
+// The tree keeps its share of the window at every scale, and so does the
+// splitter's limit; the settings keep the width at 96 dots per inch, the
+// unit earlier versions read.
+TEST_F(DpiChangeTest, TheTreeWidthAndTheSplittersLimitFollowTheScale) {
+    Start(L"", 96);
+    const HWND frame = window->GetHandle();
+    const int at96 = window->GetTreeWidth();
+    ASSERT_EQ(at96 % 2, 0);
+    RECT original;
+    GetWindowRect(frame, &original);
+    MoveToMonitorOf(144, RECT{0, 0, 1000, 740});
+    EXPECT_EQ(window->GetTreeWidth(), at96 * 3 / 2);
+    EXPECT_EQ(PlacementOf(window->GetCardTree().GetHandle()).width, at96 * 3 / 2);
+    MoveToMonitorOf(96, original);
+    EXPECT_EQ(window->GetTreeWidth(), at96);
+    EXPECT_EQ(PlacementOf(window->GetCardTree().GetHandle()).width, at96);
+
+    MoveToMonitorOf(144, RECT{0, 0, 1000, 740});
+    SendMessageW(window->GetSplitter().GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+    const struct {
+        int x;
+        int width;
+    } drags[] = {{700, 499}, {301, 300}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.x);
+        SendMessageW(frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(d.x, 100));
+        EXPECT_EQ(window->GetTreeWidth(), d.width);
+        EXPECT_EQ(PlacementOf(window->GetCardTree().GetHandle()).width, d.width);
+    }
+    SendMessageW(frame, WM_LBUTTONUP, 0, MAKELPARAM(301, 100));
+    MoveToMonitorOf(96, original);
+    EXPECT_EQ(window->GetTreeWidth(), 200);
+    SendMessageW(frame, WM_CLOSE, 0, 0);
+    window.reset();
+    guitest::DrainQuit();
+    EXPECT_EQ(LoadAppSettings(settingsPath.c_str()).treeWidth, 200);
 }
 
 }  // namespace

@@ -300,7 +300,8 @@ TEST_F(MainWindowTest, TheToolbarButtonsHaveIconsForTheScaleAndATooltipEach) {
 
         const HWND tips = toolbar.GetTooltip();
         ASSERT_NE(tips, nullptr);
-        ASSERT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), kButtons);
+        // One tool per button, then the overflow button's.
+        ASSERT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), kButtons + 1);
         for (int i = 0; i < kButtons; ++i) {
             wchar_t text[80] = {};
             TOOLINFOW tool = {};
@@ -391,9 +392,10 @@ TEST_F(MainWindowTest, WhatTheToolbarCannotShowIsOfferedBehindItsOverflowButton)
             }
         }
         const HWND more = toolbar.GetOverflowButton();
-        const std::vector<HWND> stops = toolbar.GetFocusStops();
+        const std::vector<FormatToolbar::FocusStop> stops = toolbar.GetFocusStops();
         EXPECT_EQ(IsWindowVisible(more) != FALSE, !c.menu.empty());
-        EXPECT_EQ(stops.size(), c.listsShown + (c.menu.empty() ? 0 : 1));
+        // Every icon button fits in each of these widths.
+        EXPECT_EQ(stops.size(), FormatToolbar::kButtonCount + c.listsShown + (c.menu.empty() ? 0 : 1));
         kiln::qwin::QPopupMenu menu;
         const std::vector<FormatToolbar::OverflowChoice> choices = toolbar.FillOverflowMenu(menu.Get());
         std::vector<std::wstring> names;
@@ -405,7 +407,7 @@ TEST_F(MainWindowTest, WhatTheToolbarCannotShowIsOfferedBehindItsOverflowButton)
         EXPECT_EQ(names, c.menu);
         if (!c.menu.empty()) {
             EXPECT_LE(inToolbar(more, toolbar).right, bar.right);
-            EXPECT_EQ(stops.back(), more);
+            EXPECT_EQ(stops.back().window, more);
             // Red, chosen from the menu, colours the selected text of the card.
             ASSERT_TRUE(window->GetCardTree().SelectItem(window->RevealCard(cards.ideas)));
             const HWND editor = window->GetTabs().GetActiveEditor()->GetEditor().GetHandle();

@@ -5,8 +5,11 @@
 #include <richedit.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "accessible_reader.h"
 #include "gui_harness.h"
 #include "main_window_fixture.h"
 #include "resources/command_ids.h"
@@ -54,6 +57,10 @@ protected:
     HWND Tree() { return window->GetCardTree().GetHandle(); }
     HWND Editor() { return window->GetTabs().GetActiveEditor()->GetEditor().GetHandle(); }
     HWND FontList() { return window->GetToolbar().GetCombo(FormatToolbar::kFontCombo); }
+    // Whether the focus is on the toolbar's icon button index.
+    bool OnButton(int index) {
+        return GetFocus() == window->GetToolbar().GetHandle() && window->GetToolbar().GetFocusedButton() == index;
+    }
     static bool Within(HWND outer, HWND inner) { return inner && (outer == inner || IsChild(outer, inner)); }
     void Select(CardId id) {
         CardTreeView& tree = window->GetCardTree();
@@ -151,25 +158,27 @@ TEST_F(KeyboardTest, F6WalksThePanesThatAreShownAndEnterGoesFromTheTreeToTheCard
     SetFocus(Tree());
     Press(VK_F6);
     EXPECT_EQ(GetFocus(), Editor());
+    // The toolbar is entered at its first button.
     Press(VK_F6);
-    EXPECT_TRUE(Within(FontList(), GetFocus()));
+    EXPECT_TRUE(OnButton(0));
     Press(VK_F6);
     EXPECT_EQ(GetFocus(), Tree());
     Press(VK_F6, kShift);
-    EXPECT_TRUE(Within(FontList(), GetFocus()));
-    // Tab walks the toolbar's lists; the font list is the first of them.
+    EXPECT_TRUE(OnButton(0));
     Press(VK_TAB);
-    EXPECT_FALSE(Within(FontList(), GetFocus()));
-    EXPECT_TRUE(Within(window->GetToolbar().GetHandle(), GetFocus()));
-    Press(VK_TAB, kShift);
-    EXPECT_TRUE(Within(FontList(), GetFocus()));
+    EXPECT_TRUE(OnButton(1));
+    // F6 from inside the toolbar leaves it, and comes back to its start.
+    Press(VK_F6, kShift);
+    EXPECT_EQ(GetFocus(), Editor());
+    Press(VK_F6);
+    EXPECT_TRUE(OnButton(0));
 
     // The search panel takes the tree's place in the walk.
     Command(IDC_SEARCH_PANEL);
     const HWND panel = window->GetSearchPanel().GetHandle();
     ASSERT_TRUE(Within(panel, GetFocus()));
     Press(VK_F6);
-    EXPECT_TRUE(Within(FontList(), GetFocus()));
+    EXPECT_TRUE(OnButton(0));
     Press(VK_F6);
     EXPECT_EQ(GetFocus(), Editor());
     Press(VK_F6);
@@ -201,30 +210,90 @@ TEST_F(KeyboardTest, CtrlTabSwitchesTabsAndCtrlF4ClosesOne) {
     EXPECT_TRUE(IsWindow(window->GetHandle()));
 }
 
-// In the narrowest window (700 pixels at 96 dpi, 960 at 144) F6 and Tab
-// still reach all of the toolbar: its lists that are shown and the overflow
-// button that holds the rest; F6 goes on from either to the next pane.
-TEST_F(KeyboardTest, TabWalksTheToolbarsShownListsAndItsOverflowButton) {
-    for (const int dpi : {96, 144}) {
-        SCOPED_TRACE(dpi);
-        CardFile cards(L"vorlen-keys-overflow.data");
-        Start(cards.Path(), dpi, dpi == 96 ? 700 : 960, 640);
+// Tab and Shift+Tab walk every control of the toolbar that is shown, left
+// to right and round: the icon buttons, the lists, and the overflow button
+// while there is one; buttons behind the overflow button are no stops. The
+// button with the focus is the focused child for screen readers. F6 goes on
+// from any stop to the next pane.
+TEST_F(KeyboardTest, TabWalksEveryControlTheToolbarShows) {
+    const struct {
+        const char* name;
+        int dpi;
+        int width;
+        int toolbarWidth;  // 0: as the window places it
+        int buttons;
+        int lists;
+        bool more;
+    } cases[] = {
+        {"narrowest at 96 dpi", 96, 700, 0, FormatToolbar::kButtonCount, 3, true},
+        {"narrowest at 144 dpi", 144, 960, 0, FormatToolbar::kButtonCount, 2, true},
+        {"wide", 96, 1000, 0, FormatToolbar::kButtonCount, 5, false},
+        {"buttons behind the overflow button", 96, 700, 200, 5, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardFile cards(L"vorlen-keys-toolbar.data");
+        Start(cards.Path(), c.dpi, c.width, 640);
         SetForegroundWindow(window->GetHandle());
+        FormatToolbar& toolbar = window->GetToolbar();
+        if (c.toolbarWidth) toolbar.Arrange(c.toolbarWidth);
+        const HWND more = toolbar.GetOverflowButton();
+        Accessible object = AccessibleOf(toolbar.GetHandle());
+        ASSERT_TRUE(object);
+        // Where each Tab from the first stop should land, round to the first again.
+        std::vector<std::function<bool()>> stops;
+        for (int i = 0; i < c.buttons; ++i) {
+            stops.push_back([this, &object, i] {
+                return OnButton(i) && (StateOf(*object, i + 1) & STATE_SYSTEM_FOCUSED) && FocusedChild(*object) == i + 1;
+            });
+        }
+        for (int i = 0; i < c.lists; ++i) {
+            stops.push_back([&toolbar, &c, i] {
+                return Within(toolbar.GetFocusStops()[static_cast<size_t>(c.buttons + i)].window, GetFocus());
+            });
+        }
+        if (c.more) stops.push_back([more] { return GetFocus() == more; });
+        ASSERT_EQ(toolbar.GetFocusStops().size(), stops.size());
         SetFocus(Tree());
-        const HWND more = window->GetToolbar().GetOverflowButton();
         Press(VK_F6, kShift);
-        EXPECT_TRUE(Within(FontList(), GetFocus()));
+        ASSERT_TRUE(stops[0]());
+        for (size_t step = 1; step <= stops.size(); ++step) {
+            Press(VK_TAB);
+            EXPECT_TRUE(stops[step % stops.size()]()) << "Tab " << step;
+        }
+        for (size_t step = 1; step <= stops.size(); ++step) {
+            Press(VK_TAB, kShift);
+            EXPECT_TRUE(stops[(stops.size() * 2 - step) % stops.size()]()) << "Shift+Tab " << step;
+        }
+        // A button without the focus is not reported focused.
+        EXPECT_FALSE(StateOf(*object, 2) & STATE_SYSTEM_FOCUSED);
         Press(VK_TAB, kShift);
-        EXPECT_EQ(GetFocus(), more);
-        Press(VK_TAB);
-        EXPECT_TRUE(Within(FontList(), GetFocus()));
-        Press(VK_TAB, kShift);
-        EXPECT_EQ(GetFocus(), more);
         Press(VK_F6);
         EXPECT_EQ(GetFocus(), Tree());
+        object.reset();
         window.reset();
         guitest::DrainQuit();
     }
+}
+
+// Space and Enter press the button with the focus, as a click would.
+TEST_F(KeyboardTest, SpaceAndEnterPressTheFocusedToolbarButton) {
+    CardFile cards(L"vorlen-keys-press.data");
+    StartFocused(cards);
+    FormatToolbar& toolbar = window->GetToolbar();
+    int about = -1;
+    for (int i = 0; i < FormatToolbar::kButtonCount; ++i) {
+        if (toolbar.GetButton(i).command == IDA_ABOUT) about = i;
+    }
+    ASSERT_GE(about, 0);
+    Press(VK_F6, kShift);
+    for (int i = 0; i < about; ++i) Press(VK_TAB);
+    ASSERT_TRUE(OnButton(about));
+    Press(VK_RETURN);
+    EXPECT_EQ(prompts.aboutBoxes, 1);
+    Press(VK_SPACE);
+    EXPECT_EQ(prompts.aboutBoxes, 2);
+    EXPECT_TRUE(OnButton(about));
 }
 
 TEST_F(KeyboardTest, AltShiftArrowsMoveTheCardOrAreRefusedAsADropWouldBe) {
