@@ -96,8 +96,10 @@ TEST_F(MainWindowTest, AfterResizingEveryChildSitsAtItsLayoutRectangle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.cx << "x" << c.cy);
         Start(L"", c.dpi, c.cx, c.cy);
-        const MainLayout expected = ComputeMainLayout(c.cx, c.cy, 150, false,
-                                                      ComputeFrameMetrics(c.dpi * 0.010416667, c.dpi * 0.010416667));
+        const double scale = c.dpi * 0.010416667;
+        // The tree's 150 pixels at 96 dpi, at the scale.
+        const MainLayout expected = ComputeMainLayout(c.cx, c.cy, static_cast<int>(150 * scale), false,
+                                                      ComputeFrameMetrics(scale, scale));
         EXPECT_EQ(PlacementOf(window->GetCaptionBar().GetHandle()), expected.caption);
         EXPECT_EQ(PlacementOf(window->GetMenuButton().GetHandle()), expected.menuButton);
         EXPECT_EQ(PlacementOf(window->GetToolbar().GetHandle()), expected.toolbar);
