@@ -446,6 +446,16 @@ bool FormatToolbar::OnPaint(QPaintGraphics& graphics) {
         FrameRect(buffer, &buttons[hot].rect, border.Get());
     }
     if (images.Get()) {
+        // The icons are drawn for a light toolbar: on a dark high-contrast
+        // one each sits on a plate of the text colour, or the blue and navy
+        // ones vanish.
+        if (kiln::qwin::IsHighContrast()) {
+            for (int i = 0; i < shownButtons; ++i) {
+                RECT plate = buttons[i].rect;
+                InflateRect(&plate, -ScaleX(3), -ScaleY(3));
+                buffer.FillSolidRect(plate, PartColor(UiPart::ToolbarText));
+            }
+        }
         // Large icons sit two pixels further in, centred in their larger buttons.
         const int nudge = scaleX > 1.0 ? 2 : 0;
         for (int i = 0; i < shownButtons; ++i) {
