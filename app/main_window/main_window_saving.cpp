@@ -12,6 +12,7 @@
 #include "app/main_window/main_window.h"
 #include "core/qerror.h"
 #include "documents/card_export.h"
+#include "documents/rtf_plain_text.h"
 
 using kiln::qstd::QBuffer;
 using kiln::qstd::QError;
@@ -68,6 +69,14 @@ bool MainWindow::OnTimer(UINT_PTR id) {
     return true;
 }
 
+// The card's text column, made from the page's RTF rather than asked of
+// the editor: the writing thread can make it while the window goes on.
+void MainWindow::CompletePlainText(store::PageContent& content) {
+    if (!RtfPlainText(content.rtf.GetData(), content.rtf.GetCount(), content.txt)) {
+        throw QError(L"The card's text could not be read from the editor.");
+    }
+}
+
 store::PageContent MainWindow::TakePageContent(unsigned index) {
     EditorPage* page = tabs.GetEditor(index);
     store::PageContent content;
@@ -75,7 +84,6 @@ store::PageContent MainWindow::TakePageContent(unsigned index) {
     content.loaded = page->GetLoadedVersion();
     content.title = tabs.GetTab(index).title;
     if (!page->GetRtf(content.rtf)) throw QError(L"The card's text could not be read from the editor.");
-    content.txt = page->GetPlainText();
     return content;
 }
 
@@ -124,7 +132,7 @@ void MainWindow::SaveInBackground() {
     }
     statusBar.SetSaveState(L"Saving\u2026");
     const HWND window = handle;
-    backgroundSave.Start(database, std::move(contents), BriefLockWait::kWaitMs,
+    backgroundSave.Start(database, std::move(contents), BriefLockWait::kWaitMs, CompletePlainText,
                          [window] { PostMessageW(window, kPagesWrittenMessage, 0, 0); });
 }
 
