@@ -10,6 +10,7 @@
 
 #include "app/main_window/brief_lock_wait.h"
 #include "app/main_window/main_window.h"
+#include "app/main_window/save_failure_reason.h"
 #include "core/qerror.h"
 #include "documents/card_export.h"
 #include "documents/rtf_plain_text.h"
@@ -28,12 +29,6 @@ const int kLockedCode = 6;
 bool IsLockedElsewhere(const QError& error) {
     const int primary = error.code & 0xFF;
     return primary == kBusyCode || primary == kLockedCode;
-}
-
-QString Reason(const QError& error) {
-    QString reason = error.message;
-    reason.Trim();
-    return reason;
 }
 
 }  // namespace
@@ -247,7 +242,8 @@ void MainWindow::RunOnDatabase(const QString& caption, const ProgressWork& work)
 }
 
 void MainWindow::ShowSaveFailure(const QError& failure) {
-    lastSaveFailure = IsPasswordChangedElsewhere(failure) ? QString(kPasswordChangedElsewhere) : Reason(failure);
+    lastSaveFailure =
+        IsPasswordChangedElsewhere(failure) ? QString(kPasswordChangedElsewhere) : SaveFailureReason(failure);
     statusBar.SetSaveState(IsLockedElsewhere(failure) ? QString(L"Waiting for another program to release the file\u2026")
                                                       : L"Not saved: " + lastSaveFailure);
 }
@@ -269,7 +265,7 @@ bool MainWindow::SettlePage(unsigned index) {
             // With the new password the save is simply tried again.
             if (IsPasswordChangedElsewhere(error) && ReopenAfterPasswordChange()) continue;
             const QString title = tabs.GetTab(index).title;
-            switch (prompts.ChooseAfterFailedSave(handle, title, Reason(error))) {
+            switch (prompts.ChooseAfterFailedSave(handle, title, SaveFailureReason(error))) {
             case FailedSaveChoice::Retry: continue;
             case FailedSaveChoice::SaveToFile:
                 // A dialog cancelled or a file not written asks again.
@@ -337,10 +333,15 @@ void MainWindow::SaveSettings() {
 
 bool MainWindow::OnQueryEndSession(LPARAM) {
     SaveSettings();
+    // The search's reading holds a read lock a batch at a time; on a machine
+    // busy shutting down, its thread may keep it long enough to fail the
+    // save. It ends now and starts again if the session goes on.
+    search.Stop();
     if (SaveEverything()) {
         ShutdownBlockReasonDestroy(handle);
         return true;
     }
+    if (IsDatabaseOpen()) StartSearching();
     // Windows shows the reason beside the program; the window comes forward
     // with the reason on its status line, so that the user can decide.
     const QString reason = L"Vorlen could not save your changes: " + lastSaveFailure;
@@ -354,6 +355,7 @@ bool MainWindow::OnQueryEndSession(LPARAM) {
 bool MainWindow::OnEndSession(bool ending, LPARAM) {
     if (!ending) {
         ShutdownBlockReasonDestroy(handle);
+        if (IsDatabaseOpen()) StartSearching();
         return true;
     }
     // The process may end as soon as this returns: everything is written now.
