@@ -14,7 +14,7 @@ BackgroundSave::~BackgroundSave() {
 }
 
 void BackgroundSave::Start(CardDatabase& database, std::vector<PageContent> pages, int lockWaitMs,
-                           std::function<void()> ended) {
+                           Completion complete, std::function<void()> ended) {
     outcomes.assign(pages.size(), PageSaveOutcome());
     // Start returns only once the thread holds the connection: from then on
     // no statement of the owner's can come before the write (a card deleted
@@ -22,7 +22,7 @@ void BackgroundSave::Start(CardDatabase& database, std::vector<PageContent> page
     std::promise<void> lent;
     std::future<void> taken = lent.get_future();
     writer = std::thread([this, &database, &lent, pages = std::move(pages), lockWaitMs,
-                          ended = std::move(ended)] {
+                          complete = std::move(complete), ended = std::move(ended)]() mutable {
         {
             const CardDatabase::Loan held(database);
             lent.set_value();
@@ -30,8 +30,9 @@ void BackgroundSave::Start(CardDatabase& database, std::vector<PageContent> page
             SYSTEMTIME now;
             GetLocalTime(&now);
             for (size_t i = 0; i < pages.size(); ++i) {
-                const PageContent& page = pages[i];
+                PageContent& page = pages[i];
                 try {
+                    if (complete) complete(page);
                     outcomes[i].result = saveUnlessChangedElsewhere(database, page.cardId, page.loaded, page.title,
                                                                     page.txt, page.rtf, now);
                     outcomes[i].saved = true;

@@ -41,12 +41,16 @@ public:
     BackgroundSave& operator=(const BackgroundSave&) = delete;
     ~BackgroundSave();
 
+    // Completes a page on the writing thread before it is written (its
+    // plain text made from its RTF, say); may throw, which fails the page.
+    using Completion = std::function<void(PageContent&)>;
+
     // Starts writing the pages, each in a transaction of its own, waiting at
     // most lockWaitMs for another program's lock. ended is called on the
     // writing thread once all are written or have failed. The database must
     // be idle (CardDatabase::isIdle) and outlive the write; nothing may be
     // running already.
-    void Start(CardDatabase& database, std::vector<PageContent> pages, int lockWaitMs,
+    void Start(CardDatabase& database, std::vector<PageContent> pages, int lockWaitMs, Completion complete,
                std::function<void()> ended);
     // A write started and not yet taken by Finish.
     bool IsStarted() const { return writer.joinable(); }

@@ -216,8 +216,10 @@ private:
     // the reason in failure, when given) when one was not saved.
     bool TakeBackgroundSave(kiln::qstd::QError* failure = nullptr);
     void OnPagesWritten();
-    // The content of the page of tab index as it would be saved now.
+    // The content of the page of tab index as it would be saved now, but
+    // for its plain text, which CompletePlainText makes from its RTF.
     store::PageContent TakePageContent(unsigned index);
+    static void CompletePlainText(store::PageContent& content);
     void ShowSaveFailure(const kiln::qstd::QError& failure);
     // Saves the page of tab index; when that fails, asks whether to retry,
     // save the page to a file or discard its edits. False when the user

@@ -10,8 +10,10 @@
 
 #include "app/main_window/brief_lock_wait.h"
 #include "app/main_window/main_window.h"
+#include "app/main_window/save_failure_reason.h"
 #include "core/qerror.h"
 #include "documents/card_export.h"
+#include "documents/rtf_plain_text.h"
 
 using kiln::qstd::QBuffer;
 using kiln::qstd::QError;
@@ -27,12 +29,6 @@ const int kLockedCode = 6;
 bool IsLockedElsewhere(const QError& error) {
     const int primary = error.code & 0xFF;
     return primary == kBusyCode || primary == kLockedCode;
-}
-
-QString Reason(const QError& error) {
-    QString reason = error.message;
-    reason.Trim();
-    return reason;
 }
 
 }  // namespace
@@ -68,6 +64,14 @@ bool MainWindow::OnTimer(UINT_PTR id) {
     return true;
 }
 
+// The card's text column, made from the page's RTF rather than asked of
+// the editor: the writing thread can make it while the window goes on.
+void MainWindow::CompletePlainText(store::PageContent& content) {
+    if (!RtfPlainText(content.rtf.GetData(), content.rtf.GetCount(), content.txt)) {
+        throw QError(L"The card's text could not be read from the editor.");
+    }
+}
+
 store::PageContent MainWindow::TakePageContent(unsigned index) {
     EditorPage* page = tabs.GetEditor(index);
     store::PageContent content;
@@ -75,7 +79,6 @@ store::PageContent MainWindow::TakePageContent(unsigned index) {
     content.loaded = page->GetLoadedVersion();
     content.title = tabs.GetTab(index).title;
     if (!page->GetRtf(content.rtf)) throw QError(L"The card's text could not be read from the editor.");
-    content.txt = page->GetPlainText();
     return content;
 }
 
@@ -124,7 +127,7 @@ void MainWindow::SaveInBackground() {
     }
     statusBar.SetSaveState(L"Saving\u2026");
     const HWND window = handle;
-    backgroundSave.Start(database, std::move(contents), BriefLockWait::kWaitMs,
+    backgroundSave.Start(database, std::move(contents), BriefLockWait::kWaitMs, CompletePlainText,
                          [window] { PostMessageW(window, kPagesWrittenMessage, 0, 0); });
 }
 
@@ -239,7 +242,8 @@ void MainWindow::RunOnDatabase(const QString& caption, const ProgressWork& work)
 }
 
 void MainWindow::ShowSaveFailure(const QError& failure) {
-    lastSaveFailure = IsPasswordChangedElsewhere(failure) ? QString(kPasswordChangedElsewhere) : Reason(failure);
+    lastSaveFailure =
+        IsPasswordChangedElsewhere(failure) ? QString(kPasswordChangedElsewhere) : SaveFailureReason(failure);
     statusBar.SetSaveState(IsLockedElsewhere(failure) ? QString(L"Waiting for another program to release the file\u2026")
                                                       : L"Not saved: " + lastSaveFailure);
 }
@@ -261,7 +265,7 @@ bool MainWindow::SettlePage(unsigned index) {
             // With the new password the save is simply tried again.
             if (IsPasswordChangedElsewhere(error) && ReopenAfterPasswordChange()) continue;
             const QString title = tabs.GetTab(index).title;
-            switch (prompts.ChooseAfterFailedSave(handle, title, Reason(error))) {
+            switch (prompts.ChooseAfterFailedSave(handle, title, SaveFailureReason(error))) {
             case FailedSaveChoice::Retry: continue;
             case FailedSaveChoice::SaveToFile:
                 // A dialog cancelled or a file not written asks again.
@@ -329,10 +333,15 @@ void MainWindow::SaveSettings() {
 
 bool MainWindow::OnQueryEndSession(LPARAM) {
     SaveSettings();
+    // The search's reading holds a read lock a batch at a time; on a machine
+    // busy shutting down, its thread may keep it long enough to fail the
+    // save. It ends now and starts again if the session goes on.
+    search.Stop();
     if (SaveEverything()) {
         ShutdownBlockReasonDestroy(handle);
         return true;
     }
+    if (IsDatabaseOpen()) StartSearching();
     // Windows shows the reason beside the program; the window comes forward
     // with the reason on its status line, so that the user can decide.
     const QString reason = L"Vorlen could not save your changes: " + lastSaveFailure;
@@ -346,6 +355,7 @@ bool MainWindow::OnQueryEndSession(LPARAM) {
 bool MainWindow::OnEndSession(bool ending, LPARAM) {
     if (!ending) {
         ShutdownBlockReasonDestroy(handle);
+        if (IsDatabaseOpen()) StartSearching();
         return true;
     }
     // The process may end as soon as this returns: everything is written now.

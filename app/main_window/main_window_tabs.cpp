@@ -17,7 +17,8 @@ bool MainWindow::SaveTab(unsigned index) {
     EditorPage* page = tabs.GetEditor(index);
     if (!page || !page->IsModified() || !database.isOpen()) return false;
     if (tabs.GetTab(index).value == TabContainer::kWelcomeTab) return false;
-    const store::PageContent content = TakePageContent(index);
+    store::PageContent content = TakePageContent(index);
+    CompletePlainText(content);
     SYSTEMTIME now;
     GetLocalTime(&now);
     const store::GuardedSave saved = store::saveUnlessChangedElsewhere(database, content.cardId, content.loaded,

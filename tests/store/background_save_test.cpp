@@ -67,7 +67,9 @@ TEST_F(BackgroundSaveTest, EachPageComesBackInItsOrderWrittenOrWithItsReason) {
     other.saveCardContent(L"theirs", bytes("{\\rtf1 theirs}"), second);
     std::atomic<int> ended{0};
     store::BackgroundSave save;
-    save.Start(database, std::move(pages), 40, [&] { ++ended; });
+    // The text is made on the writing thread.
+    const auto complete = [](store::PageContent& content) { content.txt = L"completed " + content.txt; };
+    save.Start(database, std::move(pages), 40, complete, [&] { ++ended; });
     EXPECT_TRUE(save.IsStarted());
     const std::vector<store::PageSaveOutcome> outcomes = save.Finish();
     EXPECT_FALSE(save.IsStarted());
@@ -76,6 +78,7 @@ TEST_F(BackgroundSaveTest, EachPageComesBackInItsOrderWrittenOrWithItsReason) {
     EXPECT_TRUE(outcomes[0].saved);
     EXPECT_FALSE(outcomes[0].result.conflict);
     EXPECT_EQ(stored(database, first), "{\\rtf1 first}");
+    EXPECT_EQ(wide(store::loadCardText(database, first)), L"completed {\\rtf1 first}");
     EXPECT_TRUE(outcomes[1].saved);
     EXPECT_TRUE(outcomes[1].result.conflict);
     EXPECT_EQ(stored(database, second), "{\\rtf1 theirs}");
@@ -85,7 +88,7 @@ TEST_F(BackgroundSaveTest, EachPageComesBackInItsOrderWrittenOrWithItsReason) {
     other.execute("BEGIN IMMEDIATE");
     pages.clear();
     pages.push_back(page(first, "{\\rtf1 locked out}"));
-    save.Start(database, std::move(pages), 40, nullptr);
+    save.Start(database, std::move(pages), 40, nullptr, nullptr);
     const std::vector<store::PageSaveOutcome> locked = save.Finish();
     other.execute("ROLLBACK");
     ASSERT_EQ(locked.size(), 1u);
@@ -105,7 +108,7 @@ TEST_F(BackgroundSaveTest, TheOwnersStatementsWaitForTheWriteToEnd) {
     pages.push_back(page(first, "{\\rtf1 waiting}"));
     std::atomic<bool> ended{false};
     store::BackgroundSave save;
-    save.Start(database, std::move(pages), 300, [&] { ended = true; });
+    save.Start(database, std::move(pages), 300, nullptr, [&] { ended = true; });
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         other.execute("ROLLBACK");

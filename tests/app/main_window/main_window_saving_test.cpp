@@ -120,6 +120,28 @@ TEST_F(SavingTest, LeavingTheProgramOrMinimisingItSavesAtOnce) {
     }
 }
 
+// The text column is made from the page's RTF on the writing thread: it
+// must be the text the page shows, or searches would find other words.
+TEST_F(SavingTest, TheStoredTextIsTheTextThePageShows) {
+    const wchar_t* const typings[] = {
+        L"One line",
+        L"Two\rparagraphs\rand a third",
+        L"Tab\tbetween, caf\u00e9, \u0416\u0443\u043a, \u4e2d\u6587, \U0001F600 and \\ { } braces",
+        L"Ends with a paragraph\r",
+    };
+    for (const wchar_t* typed : typings) {
+        CardFile cards(L"vorlen-app-save-text.data");
+        Open(cards, cards.journal);
+        SendMessageW(Editor(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        Type(typed);
+        window->GetTabs().GetActiveEditor()->GetEditor().SetModified(true);
+        ASSERT_TRUE(window->SaveEverything());
+        EXPECT_EQ(cards.StoredText(cards.journal), window->GetTabs().GetActiveEditor()->GetPlainText().c_str())
+            << typed;
+        window.reset();
+    }
+}
+
 // The page's content is taken at once and written by another thread: what
 // is typed meanwhile belongs to the next save, and a write that meets a
 // lock gives the edits back to the page.
