@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/cipher/page_codec.h"
+#include "store/cipher/page_read_ahead.h"
 
 // Internals of the enciphering file layer, shared by its source files.
 
@@ -60,6 +61,9 @@ public:
     virtual int fileControl(int op, void* argument);
     virtual int sectorSize();
     virtual int deviceCharacteristics();
+    // Pages mapped into memory, read without a copy; none by default.
+    virtual int fetch(sqlite3_int64 offset, int amount, void** pages);
+    virtual int unfetch(sqlite3_int64 offset, void* pages);
     int shmMap(int region, int regionSize, int extend, void volatile** mapped);
     int shmLock(int offset, int n, int flags);
     void shmBarrier();
@@ -70,7 +74,8 @@ protected:
 };
 
 // The main database file: deciphers and enciphers 4096-byte pages while a key
-// is set, and admits SQLite only once page 1 reads as a database.
+// is set, and admits SQLite only once page 1 reads as a database. Only while
+// it is plain may the engine map it into memory.
 class DatabaseFile : public CipherFile {
 public:
     DatabaseFile(sqlite3_file* real, sqlite3_vfs* base, std::shared_ptr<DatabaseState> state);
@@ -83,6 +88,8 @@ public:
     int unlock(int level) override;
     int fileControl(int op, void* argument) override;
     int deviceCharacteristics() override;
+    int fetch(sqlite3_int64 offset, int amount, void** pages) override;
+    int unfetch(sqlite3_int64 offset, void* pages) override;
 
 private:
     int admit();
@@ -95,6 +102,7 @@ private:
     std::string journalName;
     int lockLevel = SQLITE_LOCK_NONE;
     bool verified = false;
+    PageReadAhead readsAhead{PageCodec::kPageSize};
 };
 
 // The rollback journal: page images travel enciphered under the database's
