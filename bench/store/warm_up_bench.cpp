@@ -36,10 +36,11 @@ void openReading(CardDatabase& database, const QString& path, const wchar_t* pas
     if (password) setDatabaseKey(database.getConnection(), CipherKey(password));
 }
 
+// Pages read, from the file or from its mapping.
 int cacheMisses(CardDatabase& database) {
     int misses = 0, highest = 0;
     sqlite3_db_status(database.getConnection(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
-    return misses;
+    return misses + static_cast<int>(mappedPagesTaken(database.getConnection()));
 }
 
 // The whole file through ReadFile, chunk bytes a call; the calls made.

@@ -17,6 +17,7 @@ enum CipherFileControl : int {
     kGetKeyControl = 0x564B0002,  // argument: CipherKey*, receives the key
     kDamagedPageControl = 0x564B0003,  // argument: uint32_t*, receives the page that failed its check last
     kKeyVerifiedControl = 0x564B0004,  // argument: int*, receives whether the key has read the file
+    kMappedPagesControl = 0x564B0005,  // argument: sqlite3_int64*, receives the pages taken from a mapping
 };
 
 // What a database file shares with the journal and write-ahead log files that
@@ -103,6 +104,7 @@ private:
     int lockLevel = SQLITE_LOCK_NONE;
     bool verified = false;
     PageReadAhead readsAhead{PageCodec::kPageSize};
+    sqlite3_int64 mappedPages = 0;
 };
 
 // The rollback journal: page images travel enciphered under the database's

@@ -169,6 +169,9 @@ int DatabaseFile::fileControl(int op, void* argument) {
     case kDamagedPageControl:
         *static_cast<uint32_t*>(argument) = state->damagedPage;
         return SQLITE_OK;
+    case kMappedPagesControl:
+        *static_cast<sqlite3_int64*>(argument) = mappedPages;
+        return SQLITE_OK;
     case kKeyVerifiedControl:
         *static_cast<int*>(argument) = verified ? 1 : 0;
         return SQLITE_OK;
@@ -208,7 +211,9 @@ int DatabaseFile::interceptPragma(char** arguments) {
 
 int DatabaseFile::fetch(sqlite3_int64 offset, int amount, void** pages) {
     if (state->codec || real->pMethods->iVersion < 3 || !real->pMethods->xFetch) return CipherFile::fetch(offset, amount, pages);
-    return real->pMethods->xFetch(real, offset, amount, pages);
+    const int rc = real->pMethods->xFetch(real, offset, amount, pages);
+    if (rc == SQLITE_OK && *pages) ++mappedPages;
+    return rc;
 }
 
 // A page handed out while the file was plain is given back the same way,

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "store/cipher/database_key.h"
 #include "test_support.h"
 
 namespace {
@@ -167,6 +168,12 @@ TEST_P(ReadAhead, OnlyAPlainFileIsMapped) {
     Connection reader(path, GetParam().password);
     EXPECT_EQ(reader.number("PRAGMA mmap_size = 268435456"), GetParam().password ? 0 : 268435456);
     EXPECT_EQ(reader.number("SELECT count(*) FROM tab"), kCards);
+    EXPECT_EQ(reader.number("SELECT count(*) FROM tab WHERE txt LIKE '%first%'"), kCards);
+    if (GetParam().password) {
+        EXPECT_EQ(mappedPagesTaken(reader.get()), 0);
+    } else {
+        EXPECT_GT(mappedPagesTaken(reader.get()), kCards);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadAhead, testing::ValuesIn(kKinds),
