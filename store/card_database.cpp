@@ -50,6 +50,7 @@ CardDatabase::~CardDatabase() {
 }
 
 bool CardDatabase::openUtf8(const char* path, bool create) {
+    const Use used(use);
     const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READWRITE;
     PendingConnection opened;
     if (sqlite3_open_v2(path, opened.out(), flags, nullptr) != SQLITE_OK) {
@@ -65,15 +66,23 @@ bool CardDatabase::openUtf8(const char* path, bool create) {
     return true;
 }
 
+bool CardDatabase::isIdle() const {
+    const Use used(use);
+    return !connection || (sqlite3_next_stmt(connection, nullptr) == nullptr && sqlite3_get_autocommit(connection));
+}
+
 bool CardDatabase::isReadOnly() const {
+    const Use used(use);
     return connection && sqlite3_db_readonly(connection, "main") == 1;
 }
 
 void CardDatabase::setBusyTimeout(int milliseconds) {
+    const Use used(use);
     if (connection) sqlite3_busy_timeout(connection, milliseconds);
 }
 
 bool CardDatabase::openFile(const QString& path) {
+    const Use used(use);
     const QMultiByteStr utf8(path.c_str(), CP_UTF8);
     openUtf8(utf8.c_str(), false);
     // Earlier versions rekeyed through copies beside the file; one left by a
@@ -85,6 +94,7 @@ bool CardDatabase::openFile(const QString& path) {
 }
 
 bool CardDatabase::createFile(const QString& path) {
+    const Use used(use);
     // A missing file is the usual case; any other reason to fail shows up as
     // the open's own error.
     DeleteFileW(path.c_str());
@@ -93,6 +103,7 @@ bool CardDatabase::createFile(const QString& path) {
 }
 
 void CardDatabase::watchWrites(std::shared_ptr<CardWriteLog> log) {
+    const Use used(use);
     stopWatching();
     if (!connection || !log) return;
     writeLog = std::move(log);
@@ -105,6 +116,7 @@ void CardDatabase::stopWatching() {
 }
 
 void CardDatabase::close() {
+    const Use used(use);
     stopWatching();
     if (connection) {
         // Deferred close: a statement still alive somewhere cannot keep the
@@ -115,42 +127,50 @@ void CardDatabase::close() {
 }
 
 void CardDatabase::execute(const char* sql) {
+    const Use used(use);
     prepare(sql).step();
 }
 
 void CardDatabase::execute16(const wchar_t* sql) {
+    const Use used(use);
     prepare16(sql).step();
 }
 
 void CardDatabase::executeWithId(const char* sql, CardId id) {
+    const Use used(use);
     prepareWithId(sql, id).step();
 }
 
 void CardDatabase::executeWithText(const char* sql, const QString& text) {
+    const Use used(use);
     CardStatement statement = prepare(sql);
     statement.bindText(1, text);
     statement.step();
 }
 
 CardStatement CardDatabase::prepare(const char* sql) {
+    const Use used(use);
     CardStatement statement;
     statement.prepare(connection, sql);
     return statement;
 }
 
 CardStatement CardDatabase::prepare16(const wchar_t* sql) {
+    const Use used(use);
     CardStatement statement;
     statement.prepare16(connection, sql);
     return statement;
 }
 
 CardStatement CardDatabase::prepareWithId(const char* sql, CardId id) {
+    const Use used(use);
     CardStatement statement = prepare(sql);
     statement.bindId(1, id);
     return statement;
 }
 
 void CardDatabase::saveCardContent(const QString& txt, const QBuffer& rtf, CardId id) {
+    const Use used(use);
     // A card may hold hundreds of megabytes: the engine reads them where
     // they are, the statement being stepped while they are still here.
     CardStatement statement = prepare(kSaveContentSql);
@@ -173,6 +193,7 @@ void CardDatabase::saveCardContent(const QString& txt, const QBuffer& rtf, CardI
 }
 
 void CardDatabase::rename(const QString& title, CardId id) {
+    const Use used(use);
     CardStatement statement = prepare16(kRenameSql);
     statement.bindText(1, title);
     statement.bindId(2, id);
@@ -180,6 +201,7 @@ void CardDatabase::rename(const QString& title, CardId id) {
 }
 
 CardStatement CardDatabase::prepareMove(CardId newParentId, CardId id) {
+    const Use used(use);
     CardStatement statement = prepare(kMoveSql);
     statement.bindId(1, newParentId);
     statement.bindId(2, id);
@@ -188,6 +210,7 @@ CardStatement CardDatabase::prepareMove(CardId newParentId, CardId id) {
 
 CardStatement CardDatabase::prepareInsert(const QString& title, sqlite3_int64 parentId, const QString& txt,
                                           const QBuffer& rtf) {
+    const Use used(use);
     CardStatement statement = prepare(kInsertWholeCardSql);
     statement.bindText(1, title);
     statement.bindInt64(2, parentId);
@@ -197,9 +220,11 @@ CardStatement CardDatabase::prepareInsert(const QString& title, sqlite3_int64 pa
 }
 
 CardId CardDatabase::lastInsertId() const {
+    const Use used(use);
     return connection ? sqlite3_last_insert_rowid(connection) : 0;
 }
 
 int CardDatabase::changedRows() const {
+    const Use used(use);
     return connection ? sqlite3_changes(connection) : 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/qbuffer.h"
 #include "core/qstring.h"
@@ -18,6 +18,19 @@ class CardWriteLog;
 // and extended result code.
 class CardDatabase {
 public:
+    // The connection lent to one other thread for a piece of work (a save
+    // written while the window goes on): while a Loan lives, the calls made
+    // here by any other thread wait for it to end, so that no statement of
+    // theirs lands inside the work's transaction. The borrowing thread's own
+    // calls go through.
+    class Loan {
+    public:
+        explicit Loan(CardDatabase& database) : hold(database.use) {}
+
+    private:
+        std::unique_lock<std::recursive_mutex> hold;
+    };
+
     // How long a statement waits for another process's lock before failing.
     static constexpr int kBusyTimeoutMs = 60000;
 
@@ -37,6 +50,9 @@ public:
     void close();
 
     bool isOpen() const { return connection != nullptr; }
+    // No statement alive and no transaction open: nothing of the owner's is
+    // half done, and the connection may be lent.
+    bool isIdle() const;
     // Whether the file could be opened for reading only (its attribute, a
     // read-only share or medium): every write through it would fail.
     bool isReadOnly() const;
@@ -89,6 +105,8 @@ public:
 private:
     void stopWatching();
 
+    using Use = std::lock_guard<std::recursive_mutex>;
+    mutable std::recursive_mutex use;
     sqlite3* connection = nullptr;
     std::shared_ptr<CardWriteLog> writeLog;
 };

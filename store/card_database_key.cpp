@@ -18,6 +18,7 @@ const char kEncipheredCacheSql[] = "PRAGMA cache_size = -65536";
 }  // namespace
 
 bool CardDatabase::applyKey(const QString& password) {
+    const Use used(use);
     // An empty password keys nothing: an enciphered file then fails the mark
     // below like a wrong password.
     if (!password.IsEmpty()) {
@@ -42,10 +43,12 @@ bool CardDatabase::applyKey(const QString& password) {
 
 bool CardDatabase::changeKey(const QString& password, CipherFormat format,
                              const std::function<bool(unsigned permille)>& progress) {
+    const Use used(use);
     rekeyDatabase(connection, CipherKey(password, format), systemFileOperations(), progress);
     return true;
 }
 
 CipherFormat CardDatabase::keyFormat() const {
+    const Use used(use);
     return databaseKey(connection).format();
 }

@@ -22,6 +22,7 @@
 #include "core/qstring.h"
 #include "documents/rich_print.h"
 #include "store/backup/database_backup.h"
+#include "store/background_save.h"
 #include "store/background_search.h"
 #include "store/card_database.h"
 #include "store/guarded_save.h"
@@ -60,6 +61,8 @@ public:
     bool OnTimer(UINT_PTR id) override;
     // The timer that looks for changes other programs made to the file.
     static const UINT_PTR kFileChangeTimer = 0xC4A6;
+    // Posted by the thread that writes the pages when it has ended.
+    static const UINT kPagesWrittenMessage = WM_APP + 38;
     bool OnQueryEndSession(LPARAM reason) override;
     bool OnEndSession(bool ending, LPARAM reason) override;
 
@@ -204,6 +207,16 @@ private:
     // main_window_saving.cpp
     void NoteEdit();
     void ArmSaveTimer();
+    // Takes the modified pages' content from their editors and has it
+    // written on a thread of its own; the window goes on meanwhile.
+    void SaveInBackground();
+    // Waits for the pages being written, if any, and takes what became of
+    // them: the pages that were not saved are modified again. False (with
+    // the reason in failure, when given) when one was not saved.
+    bool TakeBackgroundSave(kiln::qstd::QError* failure = nullptr);
+    void OnPagesWritten();
+    // The content of the page of tab index as it would be saved now.
+    store::PageContent TakePageContent(unsigned index);
     void ShowSaveFailure(const kiln::qstd::QError& failure);
     // Saves the page of tab index; when that fails, asks whether to retry,
     // save the page to a file or discard its edits. False when the user
@@ -382,6 +395,8 @@ private:
     bool databaseLent = false;                 // main_window_saving.cpp: RunOnDatabase
     documents::PrintSetup branchPrintSetup;    // main_window_print.cpp
     SaveSchedule saveSchedule;                 // main_window_saving.cpp
+    std::vector<EditorPage*> pagesBeingWritten;  // main_window_saving.cpp, as backgroundSave's pages
+    bool searchAwaitsSave = false;             // main_window_search.cpp
     kiln::qstd::QString lastSaveFailure;       // main_window_saving.cpp
     WelcomeBrowser welcomeBrowser;             // welcome_browser.cpp; shown in main_window_database.cpp
     bool searchPanelShown = false;             // main_window_commands.cpp
@@ -393,6 +408,8 @@ private:
     AppSettings settings;                      // main_window.cpp: read at construction, written on close
     SearchPanel searchPanel;                   // search_panel.cpp
     BackgroundSearch search;                   // main_window_search.cpp
+    // After the database: the write ends before the connection goes.
+    store::BackgroundSave backgroundSave;      // main_window_saving.cpp
     bool resultLeftUnsaved = false;            // main_window_search.cpp
     NOTIFYICONDATAW trayRecord = {};           // main_window_tray.cpp
     bool iconInTray = false;                   // main_window_tray.cpp

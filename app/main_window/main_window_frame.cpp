@@ -38,7 +38,7 @@ void MainWindow::UpdateCaption() {
 bool MainWindow::OnActivateApp(bool active, DWORD) {
     applicationActive = active;
     // The user went elsewhere: what was typed is written now.
-    if (!active) SaveEverything();
+    if (!active) SaveInBackground();
     return false;
 }
 

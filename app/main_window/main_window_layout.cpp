@@ -31,7 +31,7 @@ bool MainWindow::OnSize(UINT type, int cx, int cy) {
     QMainFrame::OnSize(type, cx, cy);
     if (type == SIZE_MINIMIZED) {
         // Put away for now: what was typed is written now.
-        SaveEverything();
+        SaveInBackground();
         return true;
     }
     LayoutChildren();

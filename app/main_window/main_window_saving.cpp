@@ -5,6 +5,8 @@
 // asks what to do, and nothing is dropped without that answer.
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/main_window/brief_lock_wait.h"
 #include "app/main_window/main_window.h"
@@ -52,19 +54,124 @@ void MainWindow::ArmSaveTimer() {
 
 bool MainWindow::OnTimer(UINT_PTR id) {
     if (id == kFileChangeTimer) {
-        CheckForChanges();
+        // The write has the connection: the next look comes soon enough.
+        if (!backgroundSave.IsStarted()) CheckForChanges();
         return true;
     }
     if (id != kSaveTimer) return false;
     KillTimer(handle, kSaveTimer);
-    if (databaseLent) {
-        SetTimer(handle, kSaveTimer, SaveSchedule::kRetryMs, nullptr);
-    } else if (saveSchedule.DueIn(GetTickCount()) == 0) {
-        SaveEverything();
+    if (saveSchedule.DueIn(GetTickCount()) == 0) {
+        SaveInBackground();
     } else {
         ArmSaveTimer();
     }
     return true;
+}
+
+store::PageContent MainWindow::TakePageContent(unsigned index) {
+    EditorPage* page = tabs.GetEditor(index);
+    store::PageContent content;
+    content.cardId = tabs.GetTab(index).value;
+    content.loaded = page->GetLoadedVersion();
+    content.title = tabs.GetTab(index).title;
+    if (!page->GetRtf(content.rtf)) throw QError(L"The card's text could not be read from the editor.");
+    content.txt = page->GetPlainText();
+    return content;
+}
+
+void MainWindow::SaveInBackground() {
+    // Its end arms the timer again for what was typed meanwhile.
+    if (backgroundSave.IsStarted()) return;
+    // Lent to long work, or in use by a dialog's caller half way through
+    // its own statements: tried again a little later.
+    if (databaseLent || (database.isOpen() && !database.isIdle())) {
+        SetTimer(handle, kSaveTimer, SaveSchedule::kRetryMs, nullptr);
+        return;
+    }
+    if (!IsDatabaseOpen() || !database.isOpen() || !HasUnsavedPages()) {
+        saveSchedule.Saved();
+        KillTimer(handle, kSaveTimer);
+        return;
+    }
+    const DWORD started = GetTickCount();
+    std::vector<store::PageContent> contents;
+    pagesBeingWritten.clear();
+    bool unreadable = false;
+    for (unsigned i = 0; i < tabs.GetTabCount(); ++i) {
+        EditorPage* page = tabs.GetEditor(i);
+        if (!page || !page->IsModified() || tabs.GetTab(i).value == TabContainer::kWelcomeTab) continue;
+        try {
+            contents.push_back(TakePageContent(i));
+        } catch (const QError& error) {
+            unreadable = true;
+            ShowSaveFailure(error);
+            continue;
+        }
+        // Typing from now on marks the page again, for the next save.
+        page->GetEditor().SetModified(false);
+        pagesBeingWritten.push_back(page);
+    }
+    saveSchedule.SaveTook(GetTickCount() - started);
+    // What is typed from now on is due again.
+    if (unreadable) {
+        saveSchedule.Failed(GetTickCount());
+    } else {
+        saveSchedule.Saved();
+    }
+    if (contents.empty()) {
+        ArmSaveTimer();
+        return;
+    }
+    statusBar.SetSaveState(L"Saving\u2026");
+    const HWND window = handle;
+    backgroundSave.Start(database, std::move(contents), BriefLockWait::kWaitMs,
+                         [window] { PostMessageW(window, kPagesWrittenMessage, 0, 0); });
+}
+
+bool MainWindow::TakeBackgroundSave(QError* failure) {
+    if (!backgroundSave.IsStarted()) return true;
+    const std::vector<store::PageSaveOutcome> outcomes = backgroundSave.Finish();
+    std::vector<EditorPage*> pages;
+    pages.swap(pagesBeingWritten);
+    bool allSaved = true;
+    for (size_t i = 0; i < outcomes.size() && i < pages.size(); ++i) {
+        // A page closed since, or showing another card, has nothing to take.
+        int index = -1;
+        for (unsigned tab = 0; tab < tabs.GetTabCount(); ++tab) {
+            if (tabs.GetEditor(tab) == pages[i]) index = static_cast<int>(tab);
+        }
+        const store::PageSaveOutcome& outcome = outcomes[i];
+        if (index < 0) continue;
+        EditorPage* page = pages[i];
+        if (!outcome.saved) {
+            if (allSaved && failure) *failure = outcome.failure;
+            if (allSaved) ShowSaveFailure(outcome.failure);
+            allSaved = false;
+            // The edits are still the page's to save.
+            page->GetEditor().SetModified(true);
+            continue;
+        }
+        page->SetLoadedVersion(outcome.result.version);
+        if (outcome.result.conflict) KeepConflictingVersion(static_cast<unsigned>(index), outcome.result);
+    }
+    if (allSaved) {
+        statusBar.SetSaveState(L"Saved");
+    } else {
+        saveSchedule.Failed(GetTickCount());
+    }
+    if (searchAwaitsSave) {
+        // Now the file holds what the search should find.
+        searchAwaitsSave = false;
+        search.Request(databasePath, currentPassword, searchPanel.GetSearchText());
+    }
+    ArmSaveTimer();
+    return allSaved;
+}
+
+void MainWindow::OnPagesWritten() {
+    QError failure(QString(), 0);
+    if (TakeBackgroundSave(&failure)) return;
+    if (IsPasswordChangedElsewhere(failure) && !passwordChangedElsewhere) ReopenAfterPasswordChange();
 }
 
 bool MainWindow::HasUnsavedPages() {
@@ -76,6 +183,7 @@ bool MainWindow::HasUnsavedPages() {
 }
 
 bool MainWindow::SaveEverything() {
+    TakeBackgroundSave();
     // The pages keep their edits; the timer comes back for them.
     if (databaseLent) {
         SetTimer(handle, kSaveTimer, SaveSchedule::kRetryMs, nullptr);
@@ -119,6 +227,7 @@ bool MainWindow::SaveEverything() {
 }
 
 void MainWindow::RunOnDatabase(const QString& caption, const ProgressWork& work) {
+    TakeBackgroundSave();
     databaseLent = true;
     try {
         prompts.RunWithProgress(handle, caption, work);

@@ -17,8 +17,13 @@ void MainWindow::CommandSearchRun(const Command& command) {
     // reading would hold the save back until it ended, so it ends first.
     search.Cancel();
     // A page that cannot be saved is said on the status line; typing a
-    // search never opens a dialog.
-    SaveEverything();
+    // search never opens a dialog, nor waits for a big card's write: the
+    // search is asked for once the write has ended.
+    SaveInBackground();
+    if (backgroundSave.IsStarted()) {
+        searchAwaitsSave = true;
+        return;
+    }
     search.Request(databasePath, currentPassword, searchPanel.GetSearchText());
 }
 

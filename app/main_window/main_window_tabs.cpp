@@ -11,16 +11,17 @@ using kiln::qstd::QError;
 using kiln::qstd::QString;
 
 bool MainWindow::SaveTab(unsigned index) {
+    // A page being written takes what became of that first: its version is
+    // the one this save must find in the file.
+    TakeBackgroundSave();
     EditorPage* page = tabs.GetEditor(index);
     if (!page || !page->IsModified() || !database.isOpen()) return false;
-    const CardId cardId = tabs.GetTab(index).value;
-    if (cardId == TabContainer::kWelcomeTab) return false;
-    QBuffer rtf;
-    if (!page->GetRtf(rtf)) throw QError(L"The card's text could not be read from the editor.");
+    if (tabs.GetTab(index).value == TabContainer::kWelcomeTab) return false;
+    const store::PageContent content = TakePageContent(index);
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const store::GuardedSave saved = store::saveUnlessChangedElsewhere(
-        database, cardId, page->GetLoadedVersion(), tabs.GetTab(index).title, page->GetPlainText(), rtf, now);
+    const store::GuardedSave saved = store::saveUnlessChangedElsewhere(database, content.cardId, content.loaded,
+                                                                       content.title, content.txt, content.rtf, now);
     page->SetLoadedVersion(saved.version);
     page->GetEditor().SetModified(false);
     if (saved.conflict) KeepConflictingVersion(index, saved);

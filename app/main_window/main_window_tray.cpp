@@ -134,7 +134,7 @@ bool MainWindow::OnHotKey(int id, UINT, UINT) {
 
 void MainWindow::CommandHideToTray(const Command&) {
     // Out of sight, the edits are written now.
-    SaveEverything();
+    SaveInBackground();
     ShowWindow(handle, SW_HIDE);
     AddTrayIcon();
 }

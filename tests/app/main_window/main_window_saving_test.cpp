@@ -74,7 +74,8 @@ TEST_F(SavingTest, TypedWordsReachTheFileAfterAPauseWithoutAnySaveCommand) {
     Type(L"Words left alone");
     EXPECT_EQ(cards.StoredText(cards.journal), L"");
     EXPECT_TRUE(PumpUntil([&] { return StartsWith(cards.StoredText(cards.journal), L"Words left alone"); }, 3000));
-    EXPECT_EQ(SaveState(), L"Saved");
+    // The status follows once the writing thread's word has come.
+    EXPECT_TRUE(PumpUntil([&] { return SaveState() == L"Saved"; }, 1000));
     EXPECT_FALSE(window->HasUnsavedPages());
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -111,9 +112,38 @@ TEST_F(SavingTest, LeavingTheProgramOrMinimisingItSavesAtOnce) {
         Open(cards, cards.journal);
         Type(L"Before leaving");
         way.leave(window->GetHandle());
-        EXPECT_TRUE(StartsWith(cards.StoredText(cards.journal), L"Before leaving")) << way.how;
+        // Begun at once, written by the save's own thread; no pause awaited.
+        EXPECT_TRUE(PumpUntil([&] { return StartsWith(cards.StoredText(cards.journal), L"Before leaving"); },
+                              SaveSchedule::kPauseMs / 2))
+            << way.how;
         window.reset();
     }
+}
+
+// The page's content is taken at once and written by another thread: what
+// is typed meanwhile belongs to the next save, and a write that meets a
+// lock gives the edits back to the page.
+TEST_F(SavingTest, WordsTypedWhileThePageIsWrittenAreKeptForTheNextSave) {
+    CardFile cards(L"vorlen-app-save-meanwhile.data");
+    Open(cards, cards.journal);
+    Type(L"First words");
+    SendMessageW(window->GetHandle(), WM_ACTIVATEAPP, FALSE, 0);
+    Type(L" and more");
+    EXPECT_TRUE(window->HasUnsavedPages());
+    EXPECT_TRUE(PumpUntil([&] { return StartsWith(cards.StoredText(cards.journal), L"First words and more"); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return SaveState() == L"Saved"; }, 1000));
+    EXPECT_FALSE(window->HasUnsavedPages());
+
+    OtherWriter other(cards.Path());
+    other.HoldWriteLock();
+    Type(L" behind a lock");
+    SendMessageW(window->GetHandle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return SaveState() == L"Waiting for another program to release the file\u2026"; }, 2000));
+    EXPECT_TRUE(window->HasUnsavedPages());
+    other.Release();
+    EXPECT_TRUE(PumpUntil([&] { return cards.StoredText(cards.journal).find(L"behind a lock") != std::wstring::npos; },
+                          5000));
+    EXPECT_TRUE(prompts.failedSaves.empty());
 }
 
 TEST_F(SavingTest, TheSessionsEndSavesThePagesAndTheSettings) {
@@ -158,7 +188,7 @@ TEST_F(SavingTest, ALockHeldElsewhereNeverFreezesTheWindowAndTheSaveLandsOnceItI
     other.Release();
     // Retried by itself, without a word to the user.
     EXPECT_TRUE(PumpUntil([&] { return StartsWith(cards.StoredText(cards.journal), L"Waiting words"); }, 5000));
-    EXPECT_EQ(SaveState(), L"Saved");
+    EXPECT_TRUE(PumpUntil([&] { return SaveState() == L"Saved"; }, 1000));
     EXPECT_TRUE(prompts.failedSaves.empty());
     EXPECT_TRUE(prompts.messages.empty());
 }
