@@ -13,6 +13,7 @@
 
 using kiln::qstd::QError;
 using kiln::qstd::QMultiByteStr;
+using kiln::qstd::QObArray;
 using kiln::qstd::QString;
 
 namespace {
@@ -83,10 +84,12 @@ KeptCardTexts::Value valueOf(sqlite3_stmt* row, int column) {
     return KeptCardTexts::Value{text, static_cast<size_t>(sqlite3_column_bytes(row, column))};
 }
 
-int cacheMisses(CardDatabase& database) {
+// Pages read from the file: those not found in the connection's cache, and
+// those taken from a mapping of a plain file, which never enter the cache.
+int pagesRead(CardDatabase& database) {
     int misses = 0, highest = 0;
     sqlite3_db_status(database.getConnection(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
-    return misses;
+    return misses + static_cast<int>(mappedPagesTaken(database.getConnection()));
 }
 
 // Reading at low priority leaves the cores to the window while a file opens.
@@ -210,9 +213,9 @@ void BackgroundSearch::Run(QString path, QString password) {
         filling = true;
         lock.unlock();
         try {
-            const int misses = cacheMisses(database);
+            const int misses = pagesRead(database);
             ReadAllCards(database, plainFile);
-            warmUpPages = cacheMisses(database) - misses;
+            warmUpPages = pagesRead(database) - misses;
         } catch (const std::bad_alloc&) {
             // The text does not fit in this process after all: the searches
             // read the file instead, as beyond the cap.
@@ -265,7 +268,7 @@ void BackgroundSearch::Search(CardDatabase& database, unsigned request, const QS
     found.text = text;
     bool interrupted = false;
     try {
-        const int misses = cacheMisses(database);
+        const int misses = pagesRead(database);
         const LiteralPattern pattern(text);
         if (keptTextOn && BringUpToDate(database, plainFile)) {
             found.results = keptText.Search(pattern);
@@ -276,11 +279,11 @@ void BackgroundSearch::Search(CardDatabase& database, unsigned request, const QS
             // Only a search that had to read the file can have found it grown;
             // a warm one leaves the cache as it was fitted.
             if (cacheNeedsFitting) fitPageCacheToDatabase(database, kSearchCacheBound);
-            const int before = cacheMisses(database);
+            const int before = pagesRead(database);
             found.results = searchCards(database, text);
-            cacheNeedsFitting = cacheMisses(database) > before;
+            cacheNeedsFitting = pagesRead(database) > before;
         }
-        found.pagesRead = cacheMisses(database) - misses + warmUpPages;
+        found.pagesRead = pagesRead(database) - misses + warmUpPages;
         warmUpPages = 0;
     } catch (const QError& error) {
         interrupted = error.code == SQLITE_INTERRUPT;
@@ -288,6 +291,10 @@ void BackgroundSearch::Search(CardDatabase& database, unsigned request, const QS
     } catch (...) {
         found.error = DescribeCurrentException();
     }
+    // Results nobody took are given back after the mutex is let go: a text
+    // found in every card leaves a hundred thousand, and the window's
+    // thread may be waiting to ask again.
+    QObArray<SearchResult> untaken;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping || request != requested) return;
@@ -299,6 +306,7 @@ void BackgroundSearch::Search(CardDatabase& database, unsigned request, const QS
         }
         outcome.request = found.request;
         outcome.text = found.text;
+        untaken = std::move(outcome.results);
         outcome.results = std::move(found.results);
         outcome.error = found.error;
         outcome.pagesRead = found.pagesRead;

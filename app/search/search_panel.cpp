@@ -30,11 +30,16 @@ const int kTitleFontHeight = 30;
 const int kCloseSize = 15;
 const int kCloseRight = 17;
 const int kCloseTop = 5;
-// The panel's own message: put the next batch of results into the list.
-const UINT kInsertMoreResults = WM_APP + 1;
+// The panel's own message: put the next batch of results into the list, and
+// give back the next batch of results no longer wanted.
+const UINT kContinueResults = WM_APP + 1;
 // Small enough that a batch never keeps the window from its messages for
-// long, large enough that a few thousand results are in at once.
-const unsigned kResultBatch = 400;
+// long (a tree item costs tens of microseconds under the emulated system),
+// large enough that a few thousand results are in within a second.
+const unsigned kResultBatch = 100;
+// Freeing a result costs a fraction of a microsecond; a text found in
+// every card leaves a hundred thousand of them behind.
+const unsigned kDiscardBatch = 8192;
 }  // namespace
 
 bool SearchBox::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -230,8 +235,9 @@ bool SearchPanel::OnNotify(int controlId, NMHDR* header, LRESULT* result) {
 }
 
 bool SearchPanel::OnUserMessage(UINT msg, WPARAM, LPARAM, LRESULT*) {
-    if (msg != kInsertMoreResults) return false;
+    if (msg != kContinueResults) return false;
     InsertPendingResults();
+    DiscardSomeResults();
     return true;
 }
 
@@ -240,13 +246,29 @@ void SearchPanel::Notify(int id, int code, LPARAM lParam) {
 }
 
 void SearchPanel::ClearResults() {
-    pending.RemoveAll();
+    if (pending.GetCount() > 0) {
+        discarded.push_back(std::move(pending));
+        pending = QObArray<SearchResult>();
+        PostMessageW(handle, kContinueResults, 0, 0);
+    }
     pendingNext = 0;
     pendingText.Empty();
     shownText.Empty();
     clearing = true;
     SendMessageW(resultList, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     clearing = false;
+}
+
+// Results of a search typed over are given back a batch at a time, from
+// the end, between the window's other messages.
+void SearchPanel::DiscardSomeResults() {
+    if (discarded.empty()) return;
+    QObArray<SearchResult>& oldest = discarded.front();
+    const unsigned count = oldest.GetCount();
+    const unsigned batch = count < kDiscardBatch ? count : kDiscardBatch;
+    oldest.RemoveAt(count - batch, batch);
+    if (oldest.GetCount() == 0) discarded.erase(discarded.begin());
+    if (!discarded.empty()) PostMessageW(handle, kContinueResults, 0, 0);
 }
 
 void SearchPanel::Reset() {
@@ -257,7 +279,11 @@ void SearchPanel::Reset() {
 }
 
 void SearchPanel::ShowResults(const QString& text, QObArray<SearchResult> results) {
-    if (text != searchText) return;
+    if (text != searchText) {
+        discarded.push_back(std::move(results));
+        PostMessageW(handle, kContinueResults, 0, 0);
+        return;
+    }
     ClearResults();
     pending = std::move(results);
     pendingText = text;
@@ -288,7 +314,7 @@ void SearchPanel::InsertPendingResults() {
     SendMessageW(resultList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(resultList, nullptr, TRUE);
     if (pendingNext < pending.GetCount()) {
-        PostMessageW(handle, kInsertMoreResults, 0, 0);
+        PostMessageW(handle, kContinueResults, 0, 0);
         return;
     }
     shownText = pendingText;

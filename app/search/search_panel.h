@@ -3,6 +3,8 @@
 // app/search: the search panel, which the main window shows in the tree's
 // place; the search itself runs in the store's background search.
 
+#include <vector>
+
 #include "core/qobarray.h"
 #include "core/qstring.h"
 #include "store/card_search.h"
@@ -90,6 +92,7 @@ private:
     RECT CloseBox() const;
     void ClearResults();
     void InsertPendingResults();
+    void DiscardSomeResults();
     void Notify(int id, int code, LPARAM lParam);
 
     SearchBox searchBox;
@@ -108,5 +111,6 @@ private:
     unsigned pendingNext = 0;
     kiln::qstd::QString pendingText;
     kiln::qstd::QString shownText;
+    std::vector<kiln::qstd::QObArray<SearchResult>> discarded;
     kiln::qwin::QAccessible accessible{*this};
 };

@@ -21,6 +21,7 @@
 #include "store/transaction.h"
 #include "tests/support/folder_removal.h"
 #include "window/display_scale.h"
+#include "window_prober.h"
 
 using kiln::qstd::QBuffer;
 using kiln::qstd::QString;
@@ -127,22 +128,7 @@ InWindowFigures InWindow(const QString& path, const QString& root) {
     ShowWindow(window.GetHandle(), SW_SHOW);
     const HWND mainWindow = window.GetHandle();
     const HWND editor = window.GetTabs().GetActiveEditor()->GetEditor().GetHandle();
-    std::atomic<double> longest{0.0};
-    std::atomic<int> answered{0};
-    std::atomic<bool> probing{true};
-    std::atomic<bool> probed{false};
-    std::thread prober([&] {
-        while (probing) {
-            const double sent = secondsNow();
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
-            const double blocked = secondsNow() - sent;
-            if (blocked > longest) longest = blocked;
-            ++answered;
-            Sleep(1);
-        }
-        probed = true;
-    });
+    WindowProber prober(mainWindow);
     InWindowFigures figures;
     // Backups are named by the second they were made in.
     Sleep(1100);
@@ -150,8 +136,7 @@ InWindowFigures InWindow(const QString& path, const QString& root) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
-    longest = 0.0;
-    answered = 0;
+    prober.Restart();
     std::atomic<bool> backingUp{true};
     const double start = secondsNow();
     std::thread backup([&] {
@@ -160,7 +145,7 @@ InWindowFigures InWindow(const QString& path, const QString& root) {
         backingUp = false;
     });
     double lastSave = 0;
-    while (backingUp || answered < 2) {
+    while (backingUp || prober.Answered() < 2) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -179,15 +164,8 @@ InWindowFigures InWindow(const QString& path, const QString& root) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     backup.join();
-    figures.longestBlock = longest;
-    figures.probes = answered;
-    probing = false;
-    while (!probed) {
-        MSG pending;
-        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
-        Sleep(1);
-    }
-    prober.join();
+    figures.longestBlock = prober.Stop();
+    figures.probes = prober.Answered();
     DestroyWindow(mainWindow);
     MSG quit;
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

@@ -9,17 +9,16 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "app/main_window/main_window.h"
 #include "bench_clock.h"
 #include "bench_prompts.h"
 #include "resources/command_ids.h"
 #include "store/card_operations.h"
+#include "window_prober.h"
 
 namespace {
 
@@ -113,51 +112,6 @@ HDROP MakeDrop(const std::wstring& path) {
     return static_cast<HDROP>(memory);
 }
 
-// A message sent from another thread is taken only when the window's thread
-// looks for messages: its round trip is how long that thread was busy.
-class Prober {
-public:
-    explicit Prober(HWND window)
-        : thread([this, window] {
-              while (probing) {
-                  const double start = secondsNow();
-                  DWORD_PTR answer = 0;
-                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
-                  const double blocked = secondsNow() - start;
-                  if (blocked > longest) {
-                      longest = blocked;
-                      longestAt = start - begun;
-                  }
-                  Sleep(1);
-              }
-              stopped = true;
-          }) {}
-    // The last probe may wait for this thread's answer.
-    double Stop() {
-        probing = false;
-        while (!stopped) {
-            MSG pending;
-            while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
-            Sleep(1);
-        }
-        thread.join();
-        return longest;
-    }
-
-private:
-    std::atomic<bool> probing{true};
-    std::atomic<bool> stopped{false};
-    std::atomic<double> longest{0.0};
-    const double begun = secondsNow();
-
-public:
-    // Seconds from the start to the longest block.
-    std::atomic<double> longestAt{0.0};
-
-private:
-    std::thread thread;
-};
-
 std::wstring Status(MainWindow& window) { return window.GetStatusBar().GetStatus().c_str(); }
 
 }  // namespace
@@ -180,7 +134,7 @@ int wmain(int argc, wchar_t** argv) {
     for (const wchar_t* name : {L"vorlen-cards-io-bench.html", L"vorlen-cards-io-bench.docx"}) {
         prompts.savePath = Temp(name);
         window.GetCardTree().SelectItem(window.GetCardTree().GetChildItem(TVI_ROOT));
-        Prober prober(window.GetHandle());
+        WindowProber prober(window.GetHandle());
         const double start = secondsNow();
         prompts.lastPhase = 0;
         SendMessageW(window.GetHandle(), WM_COMMAND, MAKEWPARAM(IDM_EXPORT_BRANCH, 0), 0);
@@ -191,14 +145,14 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("  %ls: %.2f s (reading the cards %.2f s, writing %.2f s), %lu KB; window thread blocked at "
                     "most %.1f ms, %.2f s in; status \"%ls\"\n",
                     name, took, prompts.lastPhase - start, start + took - prompts.lastPhase,
-                    attributes.nFileSizeLow / 1024, blocked * 1000, prober.longestAt.load(), Status(window).c_str());
+                    attributes.nFileSizeLow / 1024, blocked * 1000, prober.LongestAt(), Status(window).c_str());
         std::fflush(stdout);
         DeleteFileW(prompts.savePath.c_str());
     }
 
     std::printf("drop of a folder of %d text files of 1 KB\n", files);
     {
-        Prober prober(window.GetHandle());
+        WindowProber prober(window.GetHandle());
         const double start = secondsNow();
         prompts.lastPhase = 0;
         SendMessageW(window.GetHandle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(folder)), 0);
@@ -207,7 +161,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("  %.2f s (reading the files %.2f s, storing the cards and showing them %.2f s); window thread "
                     "blocked at most %.1f ms, %.2f s in; %d tree items\n",
                     took, prompts.lastPhase - start, start + took - prompts.lastPhase, blocked * 1000,
-                    prober.longestAt.load(), window.GetCardTree().GetCount());
+                    prober.LongestAt(), window.GetCardTree().GetCount());
     }
     RemoveFolder(folder, files);
     DeleteFileW(data.c_str());

@@ -21,6 +21,7 @@
 #include "bench_clock.h"
 #include "resources/command_ids.h"
 #include "store/card_operations.h"
+#include "window_prober.h"
 
 using kiln::qstd::QString;
 using kiln::qwin::scaleX;
@@ -44,23 +45,7 @@ void type(const QString& path, const QString& settings) {
 
     std::atomic<bool> typing{false};
     std::atomic<double> lastKey{0.0};
-    std::atomic<double> longestBlock{0.0};
-    std::atomic<bool> probing{true};
-    std::atomic<bool> probed{false};
-    // A message sent from another thread is taken only when the window's
-    // thread looks for messages: its round trip is how long that thread
-    // was busy with something else.
-    std::thread prober([&] {
-        while (probing) {
-            const double start = secondsNow();
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
-            const double blocked = secondsNow() - start;
-            if (blocked > longestBlock) longestBlock = blocked;
-            Sleep(1);
-        }
-        probed = true;
-    });
+    WindowProber prober(mainWindow);
     // The first round begins as the file opens, while the search still reads
     // the cards; the second should find them all kept; the third follows a
     // save, which moved the file's change counter.
@@ -72,7 +57,7 @@ void type(const QString& path, const QString& settings) {
             window.SaveEverything();
         }
         SetWindowTextW(box, L"");
-        longestBlock = 0.0;
+        prober.Restart();
         typing = true;
         std::thread typist([&] {
             for (const wchar_t* key = kWord; *key; ++key) {
@@ -99,17 +84,10 @@ void type(const QString& path, const QString& settings) {
             SendMessageW(window.GetSearchPanel().GetResultList(), TVM_GETCOUNT, 0, 0));
         std::printf("  %s: %u results for \"needlework\"; window thread blocked at most %.1f ms; "
                     "last key to final results %.0f ms\n",
-                    round, results, longestBlock * 1000, shown > 0 ? (shown - lastKey) * 1000 : -1.0);
+                    round, results, prober.Longest() * 1000, shown > 0 ? (shown - lastKey) * 1000 : -1.0);
         std::fflush(stdout);
     }
-    probing = false;
-    // The prober may wait for an answer from this thread.
-    while (!probed) {
-        MSG pending;
-        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
-        Sleep(1);
-    }
-    prober.join();
+    prober.Stop();
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);

@@ -38,7 +38,8 @@ int CipherFile::checkReservedLock(int* reserved) {
 
 int CipherFile::fileControl(int op, void* argument) {
     if (op == SQLITE_FCNTL_MMAP_SIZE) {
-        // Mapped reads would bypass the layer; the limit stays at nothing.
+        // Mapped reads would bypass the layer; the limit stays at nothing
+        // unless the file says otherwise.
         *static_cast<sqlite3_int64*>(argument) = 0;
         return SQLITE_OK;
     }
@@ -51,6 +52,15 @@ int CipherFile::sectorSize() {
 
 int CipherFile::deviceCharacteristics() {
     return real->pMethods->xDeviceCharacteristics(real);
+}
+
+int CipherFile::fetch(sqlite3_int64, int, void** pages) {
+    *pages = nullptr;
+    return SQLITE_OK;
+}
+
+int CipherFile::unfetch(sqlite3_int64, void*) {
+    return SQLITE_OK;
 }
 
 int CipherFile::shmMap(int region, int regionSize, int extend, void volatile** mapped) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/cipher/page_codec.h"
+#include "store/cipher/page_read_ahead.h"
 
 // Internals of the enciphering file layer, shared by its source files.
 
@@ -16,6 +17,7 @@ enum CipherFileControl : int {
     kGetKeyControl = 0x564B0002,  // argument: CipherKey*, receives the key
     kDamagedPageControl = 0x564B0003,  // argument: uint32_t*, receives the page that failed its check last
     kKeyVerifiedControl = 0x564B0004,  // argument: int*, receives whether the key has read the file
+    kMappedPagesControl = 0x564B0005,  // argument: sqlite3_int64*, receives the pages taken from a mapping
 };
 
 // What a database file shares with the journal and write-ahead log files that
@@ -60,6 +62,9 @@ public:
     virtual int fileControl(int op, void* argument);
     virtual int sectorSize();
     virtual int deviceCharacteristics();
+    // Pages mapped into memory, read without a copy; none by default.
+    virtual int fetch(sqlite3_int64 offset, int amount, void** pages);
+    virtual int unfetch(sqlite3_int64 offset, void* pages);
     int shmMap(int region, int regionSize, int extend, void volatile** mapped);
     int shmLock(int offset, int n, int flags);
     void shmBarrier();
@@ -70,7 +75,8 @@ protected:
 };
 
 // The main database file: deciphers and enciphers 4096-byte pages while a key
-// is set, and admits SQLite only once page 1 reads as a database.
+// is set, and admits SQLite only once page 1 reads as a database. Only while
+// it is plain may the engine map it into memory.
 class DatabaseFile : public CipherFile {
 public:
     DatabaseFile(sqlite3_file* real, sqlite3_vfs* base, std::shared_ptr<DatabaseState> state);
@@ -83,6 +89,8 @@ public:
     int unlock(int level) override;
     int fileControl(int op, void* argument) override;
     int deviceCharacteristics() override;
+    int fetch(sqlite3_int64 offset, int amount, void** pages) override;
+    int unfetch(sqlite3_int64 offset, void* pages) override;
 
 private:
     int admit();
@@ -95,6 +103,8 @@ private:
     std::string journalName;
     int lockLevel = SQLITE_LOCK_NONE;
     bool verified = false;
+    PageReadAhead readsAhead{PageCodec::kPageSize};
+    sqlite3_int64 mappedPages = 0;
 };
 
 // The rollback journal: page images travel enciphered under the database's

@@ -113,12 +113,8 @@ int xShmMap(sqlite3_file* h, int region, int size, int extend, void volatile** m
 int xShmLock(sqlite3_file* h, int offset, int n, int flags) { return fileOf(h)->shmLock(offset, n, flags); }
 void xShmBarrier(sqlite3_file* h) { fileOf(h)->shmBarrier(); }
 int xShmUnmap(sqlite3_file* h, int deleteFlag) { return fileOf(h)->shmUnmap(deleteFlag); }
-// Mapped pages would be the enciphered bytes on disk: never hand any out.
-int xFetch(sqlite3_file*, sqlite3_int64, int, void** pages) {
-    *pages = nullptr;
-    return SQLITE_OK;
-}
-int xUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+int xFetch(sqlite3_file* h, sqlite3_int64 o, int n, void** pages) { return fileOf(h)->fetch(o, n, pages); }
+int xUnfetch(sqlite3_file* h, sqlite3_int64 o, void* pages) { return fileOf(h)->unfetch(o, pages); }
 
 const sqlite3_io_methods kMethods = {
     3,

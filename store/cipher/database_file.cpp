@@ -50,7 +50,10 @@ int DatabaseFile::read(void* buffer, int amount, sqlite3_int64 offset) {
         const bool wholePage = position == pageStart && take == kPage;
         unsigned char* page = wholePage ? out : codec->pageBuffer;
         const uint32_t pageNumber = static_cast<uint32_t>(pageStart / kPage + 1);
-        const int rc = real->pMethods->xRead(real, page, static_cast<int>(kPage), pageStart);
+        // Pages are read ahead only while a lock keeps other connections from
+        // writing the file.
+        const bool readAhead = wholePage && lockLevel >= SQLITE_LOCK_SHARED && readsAhead.take(real, pageNumber, page);
+        const int rc = readAhead ? SQLITE_OK : real->pMethods->xRead(real, page, static_cast<int>(kPage), pageStart);
         if (rc == SQLITE_OK) {
             const PageCodec::Check check = codec->decipherPage(page, pageNumber);
             if (check != PageCodec::Check::ok) {
@@ -78,6 +81,7 @@ int DatabaseFile::read(void* buffer, int amount, sqlite3_int64 offset) {
 
 int DatabaseFile::write(const void* buffer, int amount, sqlite3_int64 offset) {
     if (!verified) return SQLITE_IOERR_WRITE;
+    readsAhead.drop();
     PageCodec* codec = state->codec.get();
     if (!codec) return CipherFile::write(buffer, amount, offset);
     if (offset % kPage != 0 || amount % kPage != 0) return SQLITE_IOERR_WRITE;
@@ -94,11 +98,14 @@ int DatabaseFile::write(const void* buffer, int amount, sqlite3_int64 offset) {
 
 int DatabaseFile::truncate(sqlite3_int64 size) {
     if (!verified) return SQLITE_IOERR_TRUNCATE;
+    readsAhead.drop();
     if (state->codec && size % kPage != 0) return SQLITE_IOERR_TRUNCATE;
     return CipherFile::truncate(size);
 }
 
+// Between two locks another connection may have written anything.
 int DatabaseFile::lock(int level) {
+    readsAhead.drop();
     const bool firstShared = level == SQLITE_LOCK_SHARED && lockLevel == SQLITE_LOCK_NONE;
     int rc = CipherFile::lock(level);
     if (rc != SQLITE_OK) return rc;
@@ -114,6 +121,7 @@ int DatabaseFile::lock(int level) {
 }
 
 int DatabaseFile::unlock(int level) {
+    readsAhead.drop();
     const int rc = CipherFile::unlock(level);
     if (rc == SQLITE_OK && level < lockLevel) lockLevel = level;
     return rc;
@@ -138,6 +146,7 @@ bool DatabaseFile::partOfPageExists(sqlite3_int64 pageStart) {
 int DatabaseFile::setKey(const CipherKey* key) {
     // The key of pages already locked, cached or journalled cannot change.
     if (lockLevel != SQLITE_LOCK_NONE || state->openCompanions != 0) return SQLITE_BUSY;
+    readsAhead.drop();
     if (!key || key->isEmpty()) {
         state->codec.reset();
     } else {
@@ -160,9 +169,17 @@ int DatabaseFile::fileControl(int op, void* argument) {
     case kDamagedPageControl:
         *static_cast<uint32_t*>(argument) = state->damagedPage;
         return SQLITE_OK;
+    case kMappedPagesControl:
+        *static_cast<sqlite3_int64*>(argument) = mappedPages;
+        return SQLITE_OK;
     case kKeyVerifiedControl:
         *static_cast<int*>(argument) = verified ? 1 : 0;
         return SQLITE_OK;
+    case SQLITE_FCNTL_MMAP_SIZE:
+        // A plain file may be read through a mapping; enciphered pages must
+        // pass the cipher, so the limit stays at nothing.
+        if (state->codec) break;
+        return real->pMethods->xFileControl(real, op, argument);
     case SQLITE_FCNTL_PRAGMA:
         if (state->codec) {
             const int rc = interceptPragma(static_cast<char**>(argument));
@@ -190,6 +207,20 @@ int DatabaseFile::interceptPragma(char** arguments) {
         return SQLITE_ERROR;
     }
     return SQLITE_NOTFOUND;
+}
+
+int DatabaseFile::fetch(sqlite3_int64 offset, int amount, void** pages) {
+    if (state->codec || real->pMethods->iVersion < 3 || !real->pMethods->xFetch) return CipherFile::fetch(offset, amount, pages);
+    const int rc = real->pMethods->xFetch(real, offset, amount, pages);
+    if (rc == SQLITE_OK && *pages) ++mappedPages;
+    return rc;
+}
+
+// A page handed out while the file was plain is given back the same way,
+// whatever the file has become since.
+int DatabaseFile::unfetch(sqlite3_int64 offset, void* pages) {
+    if (real->pMethods->iVersion < 3 || !real->pMethods->xUnfetch) return SQLITE_OK;
+    return real->pMethods->xUnfetch(real, offset, pages);
 }
 
 int DatabaseFile::deviceCharacteristics() {

@@ -46,3 +46,9 @@ bool keyWasVerified(sqlite3* db) {
     int verified = 0;
     return db && sqlite3_file_control(db, "main", kKeyVerifiedControl, &verified) == SQLITE_OK && verified != 0;
 }
+
+int64_t mappedPagesTaken(sqlite3* db) {
+    sqlite3_int64 pages = 0;
+    if (!db || sqlite3_file_control(db, "main", kMappedPagesControl, &pages) != SQLITE_OK) return 0;
+    return pages;
+}

@@ -28,3 +28,9 @@ uint32_t damagedPage(sqlite3* db);
 // database: a statement that then fails with SQLITE_NOTADB met a file that
 // another program gave another key (or replaced) since.
 bool keyWasVerified(sqlite3* db);
+
+// How many pages of the main database of db the engine has taken from a
+// mapping of the file since it was opened, rather than reading them: the
+// engine counts only the pages it reads as not found in its cache. 0 while
+// the file is not mapped, and for a connection that does not use the layer.
+int64_t mappedPagesTaken(sqlite3* db);
