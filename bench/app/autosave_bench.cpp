@@ -9,10 +9,8 @@
 #include <richedit.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/main_window/main_window.h"
@@ -24,6 +22,7 @@
 #include "store/background_save.h"
 #include "store/card_database.h"
 #include "store/card_operations.h"
+#include "window_prober.h"
 #include "window/display_scale.h"
 
 using kiln::qstd::QBuffer;
@@ -105,21 +104,7 @@ void Round(size_t bytes) {
 
     // Typing with the automatic saves first, while the save schedule has
     // only their costs: the window's thread watched from another.
-    std::atomic<bool> probing{true};
-    std::atomic<bool> probed{false};
-    std::atomic<double> longestBlock{0.0};
-    const HWND mainWindow = window.GetHandle();
-    std::thread prober([&] {
-        while (probing) {
-            const double start = secondsNow();
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
-            const double blocked = secondsNow() - start;
-            if (blocked > longestBlock) longestBlock = blocked;
-            Sleep(1);
-        }
-        probed = true;
-    });
+    WindowProber prober(window.GetHandle());
     std::vector<double> keys;
     int saves = 0;
     bool saving = false;
@@ -136,10 +121,7 @@ void Round(size_t bytes) {
             saving = nowSaving;
         }
     }
-    // The prober may be waiting for the window: its messages run until it ends.
-    probing = false;
-    while (!probed) Pump(1);
-    prober.join();
+    const double longestBlock = prober.Stop();
 
     const QString copyPath = TempFile(L"vorlen-autosave-bench-copy.data");
     CopyFileW(path.c_str(), copyPath.c_str(), FALSE);
