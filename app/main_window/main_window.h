@@ -404,6 +404,7 @@ private:
     bool searchPanelShown = false;             // main_window_commands.cpp
     bool maximisedBySystemCommand = false;     // main_window_commands.cpp
     bool applicationActive = false;            // main_window_frame.cpp
+    HWND focusBeforeToolbar = nullptr;         // main_window_keyboard.cpp
     // At 96 dots per inch, as the settings keep it: the same proportion of
     // the window at any scale, and never past what earlier versions allow.
     int treeWidth = 150;                       // main_window_layout.cpp

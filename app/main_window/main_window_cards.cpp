@@ -12,7 +12,12 @@ using kiln::qstd::QString;
 // The key and the button act on what has the focus: a card in the tree, the
 // selection in the editor, or a character in any other box.
 void MainWindow::CommandDelete(const Command&) {
-    const HWND focus = GetFocus();
+    HWND focus = GetFocus();
+    // The button pressed from the keyboard: the pane before the toolbar
+    // (the tree, when that is not known) is where the user means.
+    if (focus && (focus == toolbar.GetHandle() || IsChild(toolbar.GetHandle(), focus))) {
+        focus = focusBeforeToolbar && IsWindowVisible(focusBeforeToolbar) ? focusBeforeToolbar : cardTree.GetHandle();
+    }
     EditorPage* page = tabs.GetActiveEditor();
     if (focus && focus == cardTree.GetHandle()) {
         DeleteCardOfTree();

@@ -203,6 +203,9 @@ void MainWindow::CycleFocus(int step) {
     }
     const int next = current < 0 ? 0 : (current + step + count) % count;
     if (panes[next] == toolbar.GetHandle()) {
+        // A toolbar button pressed from the keyboard acts on the pane the
+        // user came from, as a click leaves the focus there.
+        if (current >= 0 && panes[current] != toolbar.GetHandle()) focusBeforeToolbar = focus;
         toolbar.FocusFirstStop();
     } else {
         SetFocus(panes[next]);

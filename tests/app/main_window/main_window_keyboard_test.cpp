@@ -296,6 +296,45 @@ TEST_F(KeyboardTest, SpaceAndEnterPressTheFocusedToolbarButton) {
     EXPECT_TRUE(OnButton(about));
 }
 
+// The Delete button pressed from the keyboard acts where the user came
+// from: the tree's card, or the editor's selection.
+TEST_F(KeyboardTest, TheDeleteButtonActsOnThePaneTheToolbarWasEnteredFrom) {
+    CardFile cards(L"vorlen-keys-delete-button.data");
+    StartFocused(cards);
+    FormatToolbar& toolbar = window->GetToolbar();
+    int deleteButton = -1;
+    for (int i = 0; i < FormatToolbar::kButtonCount; ++i) {
+        if (toolbar.GetButton(i).command == IDB_DELETE) deleteButton = i;
+    }
+    ASSERT_GE(deleteButton, 0);
+    const auto pressDelete = [&] {
+        for (int i = 0; i < deleteButton; ++i) Press(VK_TAB);
+        ASSERT_TRUE(OnButton(deleteButton));
+        Press(VK_RETURN);
+    };
+
+    // From the editor: the selected words go, the card stays.
+    Select(cards.ideas);
+    SetFocus(Editor());
+    SendMessageW(Editor(), EM_SETSEL, 0, 6);
+    Press(VK_F6);
+    pressDelete();
+    EXPECT_EQ(EditorText().substr(0, 4), L"text");
+    EXPECT_TRUE(prompts.deleteQuestions.empty());
+
+    // From the tree: its card, after the question.
+    Select(cards.journal);
+    SetFocus(Tree());
+    Press(VK_F6, kShift);
+    prompts.confirmDelete = true;
+    pressDelete();
+    ASSERT_EQ(prompts.deleteQuestions.size(), 1u);
+    EXPECT_EQ(prompts.deleteQuestions[0], L"Journal");
+    CardDatabase database;
+    database.openFile(cards.Path().c_str());
+    EXPECT_FALSE(store::cardExists(database, cards.journal));
+}
+
 TEST_F(KeyboardTest, AltShiftArrowsMoveTheCardOrAreRefusedAsADropWouldBe) {
     CardFile cards(L"vorlen-keys-move.data");
     StartFocused(cards);
