@@ -20,7 +20,6 @@
 #include "bench_cards.h"
 #include "bench_clock.h"
 #include "resources/command_ids.h"
-#include "store/card_operations.h"
 #include "window_prober.h"
 
 using kiln::qstd::QString;
@@ -106,19 +105,7 @@ int wmain() {
     const QString plainPath = (folder + L"vorlen-typing-bench.data").c_str();
     const QString cipheredPath = (folder + L"vorlen-typing-bench-enciphered.data").c_str();
     const QString settings = (folder + L"vorlen-typing-bench.config").c_str();
-    {
-        CardDatabase database;
-        store::createCardDatabase(database, plainPath);
-        std::printf("filling %d cards...\n", benchcards::cardCount());
-        std::fflush(stdout);
-        benchcards::fill(database);
-    }
-    CopyFileW(plainPath.c_str(), cipheredPath.c_str(), FALSE);
-    {
-        CardDatabase database;
-        database.openFile(cipheredPath);
-        database.changeKey(kPassword);
-    }
+    benchcards::makePlainAndEnciphered(plainPath, cipheredPath, kPassword);
     std::printf("typing \"needlework\", a key every %lu ms:\nplain:\n", kKeyInterval);
     type(plainPath, settings);
     // The first window's destruction asked the loop to end.

@@ -7,8 +7,11 @@
 #include <random>
 #include <string>
 
+#include <windows.h>
+
 #include "core/qbuffer.h"
 #include "store/card_database.h"
+#include "store/card_operations.h"
 #include "store/transaction.h"
 
 namespace benchcards {
@@ -48,6 +51,23 @@ inline void fill(CardDatabase& database) {
         database.prepareInsert(title, 0, makeText(random, id).c_str(), rtf).step();
     }
     transaction.commit();
+}
+
+// The same cards twice: a plain file, and a copy of it enciphered under
+// `password`, so both rounds of a benchmark search identical texts.
+inline void makePlainAndEnciphered(const kiln::qstd::QString& plainPath, const kiln::qstd::QString& cipheredPath,
+                                   const wchar_t* password) {
+    {
+        CardDatabase database;
+        store::createCardDatabase(database, plainPath);
+        std::printf("filling %d cards...\n", cardCount());
+        std::fflush(stdout);
+        fill(database);
+    }
+    CopyFileW(plainPath.c_str(), cipheredPath.c_str(), FALSE);
+    CardDatabase database;
+    database.openFile(cipheredPath);
+    database.changeKey(password);
 }
 
 }  // namespace benchcards

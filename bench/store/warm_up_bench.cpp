@@ -17,7 +17,6 @@
 #include "bench_clock.h"
 #include "core/qmultibytestr.h"
 #include "store/background_search.h"
-#include "store/card_operations.h"
 #include "store/cipher/database_key.h"
 #include "store/cipher/page_codec.h"
 #include "store/kept_card_texts.h"
@@ -235,19 +234,7 @@ int main() {
     const DWORD n = GetTempPathW(MAX_PATH, dir);
     const QString plainPath = (std::wstring(dir, n) + L"vorlen-warm-up-bench.data").c_str();
     const QString cipheredPath = (std::wstring(dir, n) + L"vorlen-warm-up-bench-enciphered.data").c_str();
-    {
-        CardDatabase database;
-        store::createCardDatabase(database, plainPath);
-        std::printf("filling %d cards...\n", benchcards::cardCount());
-        std::fflush(stdout);
-        benchcards::fill(database);
-    }
-    CopyFileW(plainPath.c_str(), cipheredPath.c_str(), FALSE);
-    {
-        CardDatabase database;
-        database.openFile(cipheredPath);
-        database.changeKey(kPassword);
-    }
+    benchcards::makePlainAndEnciphered(plainPath, cipheredPath, kPassword);
     std::printf("copying 100,000 titles and texts into kept text alone: %.1f ms\n",
                 timeKeeping(benchcards::cardCount()) * 1000);
     measure("plain", plainPath, nullptr);

@@ -19,17 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-QBuffer bytes(const char* text) {
-    QBuffer buffer;
-    buffer.Append(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(strlen(text)));
-    return buffer;
-}
-
-std::string stored(CardDatabase& database, CardId id) {
-    const QBuffer rtf = store::loadCardContent(database, id);
-    return std::string(reinterpret_cast<const char*>(rtf.GetData()), rtf.GetCount());
-}
-
 class BackgroundSaveTest : public TestDatabaseFile {
 protected:
     void SetUp() override {
@@ -77,12 +66,12 @@ TEST_F(BackgroundSaveTest, EachPageComesBackInItsOrderWrittenOrWithItsReason) {
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_TRUE(outcomes[0].saved);
     EXPECT_FALSE(outcomes[0].result.conflict);
-    EXPECT_EQ(stored(database, first), "{\\rtf1 first}");
+    EXPECT_EQ(storedContent(database, first), "{\\rtf1 first}");
     EXPECT_EQ(wide(store::loadCardText(database, first)), L"completed {\\rtf1 first}");
     EXPECT_TRUE(outcomes[1].saved);
     EXPECT_TRUE(outcomes[1].result.conflict);
-    EXPECT_EQ(stored(database, second), "{\\rtf1 theirs}");
-    EXPECT_EQ(stored(database, outcomes[1].result.cardId), "{\\rtf1 second}");
+    EXPECT_EQ(storedContent(database, second), "{\\rtf1 theirs}");
+    EXPECT_EQ(storedContent(database, outcomes[1].result.cardId), "{\\rtf1 second}");
 
     // Another program's lock outlasts the wait: the reason is the lock.
     other.execute("BEGIN IMMEDIATE");
@@ -94,7 +83,7 @@ TEST_F(BackgroundSaveTest, EachPageComesBackInItsOrderWrittenOrWithItsReason) {
     ASSERT_EQ(locked.size(), 1u);
     EXPECT_FALSE(locked[0].saved);
     EXPECT_EQ(locked[0].failure.code & 0xFF, SQLITE_BUSY);
-    EXPECT_EQ(stored(database, first), "{\\rtf1 first}");
+    EXPECT_EQ(storedContent(database, first), "{\\rtf1 first}");
     EXPECT_TRUE(database.isIdle());
 }
 
@@ -102,7 +91,7 @@ TEST_F(BackgroundSaveTest, EachPageComesBackInItsOrderWrittenOrWithItsReason) {
 // lock and then gives up: the rename waits for the write's end, so the
 // write's rollback cannot take it along.
 TEST_F(BackgroundSaveTest, TheOwnersStatementsWaitForTheWriteToEnd) {
-    const std::string before = stored(database, first);
+    const std::string before = storedContent(database, first);
     other.execute("BEGIN IMMEDIATE");
     std::vector<store::PageContent> pages;
     pages.push_back(page(first, "{\\rtf1 waiting}"));
@@ -121,7 +110,7 @@ TEST_F(BackgroundSaveTest, TheOwnersStatementsWaitForTheWriteToEnd) {
     EXPECT_FALSE(outcomes[0].saved);
     const std::string title = "select title from tab where id = " + std::to_string(second);
     EXPECT_EQ(queryText(other, title.c_str()), L"Renamed meanwhile");
-    EXPECT_EQ(stored(other, first), before);
+    EXPECT_EQ(storedContent(other, first), before);
 }
 
 TEST_F(BackgroundSaveTest, TheConnectionIsIdleOnlyWithNoStatementAndNoTransaction) {

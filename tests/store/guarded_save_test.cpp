@@ -14,17 +14,6 @@ using kiln::qstd::QString;
 
 namespace {
 
-QBuffer bytes(const char* text) {
-    QBuffer buffer;
-    buffer.Append(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(strlen(text)));
-    return buffer;
-}
-
-std::string stored(CardDatabase& database, CardId id) {
-    const QBuffer rtf = store::loadCardContent(database, id);
-    return std::string(reinterpret_cast<const char*>(rtf.GetData()), rtf.GetCount());
-}
-
 const SYSTEMTIME kWhen = {2026, 12, 5, 11, 9, 7, 5, 0};
 
 class GuardedSaveTest : public TestDatabaseFile {
@@ -60,7 +49,7 @@ TEST_F(GuardedSaveTest, ACardNobodyElseChangedIsWrittenInPlace) {
     const store::GuardedSave saved = save();
     EXPECT_FALSE(saved.conflict);
     EXPECT_EQ(saved.cardId, card);
-    EXPECT_EQ(stored(database, card), "{\\rtf1 mine}");
+    EXPECT_EQ(storedContent(database, card), "{\\rtf1 mine}");
     EXPECT_EQ(saved.version, store::readStoredCard(database, card).version);
     EXPECT_EQ(queryInt(database, "select count(*) from tab"), 2);
 }
@@ -97,10 +86,10 @@ TEST_F(GuardedSaveTest, AnotherWritersChangeKeepsBothVersions) {
         EXPECT_EQ(saved.cardWasGone, c.cardWasGone);
         EXPECT_NE(saved.cardId, card);
         EXPECT_EQ(wide(saved.title), L"Card (conflict 2026-12-11 09:07:05)");
-        EXPECT_EQ(stored(database, saved.cardId), "{\\rtf1 mine}");
+        EXPECT_EQ(storedContent(database, saved.cardId), "{\\rtf1 mine}");
         EXPECT_EQ(wide(store::loadCardText(database, saved.cardId)), L"mine");
         if (c.left) {
-            EXPECT_EQ(stored(database, card), c.left);
+            EXPECT_EQ(storedContent(database, card), c.left);
         } else {
             EXPECT_FALSE(store::cardExists(database, card));
         }

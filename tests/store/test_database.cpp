@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "store/card_operations.h"
 
+using kiln::qstd::QBuffer;
 using kiln::qstd::QString;
 
 std::wstring wide(const QString& text) {
@@ -57,4 +60,15 @@ std::wstring queryText(CardDatabase& database, const char* sql) {
     CardStatement statement = database.prepare(sql);
     EXPECT_EQ(SQLITE_ROW, statement.step()) << sql;
     return wide(statement.getText(0));
+}
+
+QBuffer bytes(const char* text) {
+    QBuffer buffer;
+    buffer.Append(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(std::strlen(text)));
+    return buffer;
+}
+
+std::string storedContent(CardDatabase& database, CardId id) {
+    const QBuffer rtf = store::loadCardContent(database, id);
+    return std::string(reinterpret_cast<const char*>(rtf.GetData()), rtf.GetCount());
 }

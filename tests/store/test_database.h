@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/qbuffer.h"
 #include "core/qstring.h"
 #include "store/card_database.h"
 
@@ -29,3 +30,7 @@ std::wstring tempPath(const std::wstring& name);
 // First column of the first row of a query on the open database.
 sqlite3_int64 queryInt(CardDatabase& database, const char* sql);
 std::wstring queryText(CardDatabase& database, const char* sql);
+
+// A card's RTF column as given and as read back, as bytes one can compare.
+kiln::qstd::QBuffer bytes(const char* text);
+std::string storedContent(CardDatabase& database, CardId id);

@@ -33,20 +33,23 @@ inline VARIANT Child(long id) {
     return child;
 }
 
+// The string a getter handed out, freed; empty where it gave none.
+inline std::wstring TakeString(HRESULT result, BSTR text) {
+    const std::wstring copy = result == S_OK && text ? std::wstring(text) : std::wstring();
+    SysFreeString(text);
+    return copy;
+}
+
 inline std::wstring NameOf(IAccessible& object, long id) {
     BSTR name = nullptr;
-    if (object.get_accName(Child(id), &name) != S_OK || !name) return L"";
-    std::wstring text(name);
-    SysFreeString(name);
-    return text;
+    const HRESULT result = object.get_accName(Child(id), &name);
+    return TakeString(result, name);
 }
 
 inline std::wstring DefaultActionOf(IAccessible& object, long id) {
     BSTR action = nullptr;
-    if (object.get_accDefaultAction(Child(id), &action) != S_OK || !action) return L"";
-    std::wstring text(action);
-    SysFreeString(action);
-    return text;
+    const HRESULT result = object.get_accDefaultAction(Child(id), &action);
+    return TakeString(result, action);
 }
 
 inline long RoleOf(IAccessible& object, long id) {
