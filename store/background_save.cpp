@@ -26,6 +26,7 @@ void BackgroundSave::Start(CardDatabase& database, std::vector<PageContent> page
         {
             const CardDatabase::Loan held(database);
             lent.set_value();
+            const int ownersWait = database.busyTimeout();
             database.setBusyTimeout(lockWaitMs);
             SYSTEMTIME now;
             GetLocalTime(&now);
@@ -42,7 +43,7 @@ void BackgroundSave::Start(CardDatabase& database, std::vector<PageContent> page
                     outcomes[i].failure = QError(DescribeCurrentException(), 0);
                 }
             }
-            database.setBusyTimeout(CardDatabase::kBusyTimeoutMs);
+            database.setBusyTimeout(ownersWait);
         }
         if (ended) ended();
     });

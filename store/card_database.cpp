@@ -56,12 +56,12 @@ bool CardDatabase::openUtf8(const char* path, bool create) {
     if (sqlite3_open_v2(path, opened.out(), flags, nullptr) != SQLITE_OK) {
         throw databaseError(opened.get());
     }
+    sqlite3_busy_timeout(opened.get(), busyTimeoutMs);
     if (create) executeOn(opened.get(), kCreationMarkSql);
 
     stopWatching();
     sqlite3* previous = connection;
     connection = opened.release();
-    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
     if (previous) sqlite3_close_v2(previous);
     return true;
 }
@@ -78,7 +78,13 @@ bool CardDatabase::isReadOnly() const {
 
 void CardDatabase::setBusyTimeout(int milliseconds) {
     const Use used(use);
+    busyTimeoutMs = milliseconds;
     if (connection) sqlite3_busy_timeout(connection, milliseconds);
+}
+
+int CardDatabase::busyTimeout() const {
+    const Use used(use);
+    return busyTimeoutMs;
 }
 
 bool CardDatabase::openFile(const QString& path) {

@@ -57,8 +57,10 @@ public:
     // read-only share or medium): every write through it would fail.
     bool isReadOnly() const;
     // How long a statement waits for another connection's lock before it
-    // fails as busy (kBusyTimeoutMs until changed).
+    // fails as busy (kBusyTimeoutMs until changed); it holds for every file
+    // opened later too.
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const;
     sqlite3* getConnection() const { return connection; }
     // Lists the cards this connection writes in log, until the connection
     // is closed or replaced; the database keeps the log alive until then.
@@ -108,5 +110,6 @@ private:
     using Use = std::lock_guard<std::recursive_mutex>;
     mutable std::recursive_mutex use;
     sqlite3* connection = nullptr;
+    int busyTimeoutMs = kBusyTimeoutMs;
     std::shared_ptr<CardWriteLog> writeLog;
 };

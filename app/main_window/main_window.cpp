@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "window/display_scale.h"
+#include "app/main_window/lock_wait.h"
 #include "app/product.h"
 #include "core/qerror.h"
 #include "resources/command_ids.h"
@@ -31,6 +32,9 @@ MainWindow::MainWindow(UserPrompts& prompts, const QString& startupPath, const Q
     title = kProductName;
     LoadAccelerators(IDR_ACCELERATORS);
     treeWidth = settings.treeWidth;
+    // Every file this window opens: a lock held by another program never
+    // leaves the window unanswered for longer than this.
+    database.setBusyTimeout(LockWait::kCommandMs);
 }
 
 MainWindow::~MainWindow() {

@@ -4,7 +4,7 @@
 // that hold no unsaved edits. A page with unsaved edits is left alone: its
 // save finds out and keeps both versions.
 
-#include "app/main_window/brief_lock_wait.h"
+#include "app/main_window/lock_wait.h"
 #include "app/main_window/main_window.h"
 #include "core/qerror.h"
 #include "store/guarded_save.h"
@@ -48,7 +48,7 @@ void MainWindow::CheckForChanges() {
     try {
         bool changed = false;
         {
-            BriefLockWait brief(database);
+            LockWait brief(database, LockWait::kBriefMs);
             changed = fileChanges.changed(database);
         }
         if (changed) RefreshFromFile();

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/main_window/brief_lock_wait.h"
+#include "app/main_window/lock_wait.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/save_failure_reason.h"
 #include "core/qerror.h"
@@ -127,7 +127,7 @@ void MainWindow::SaveInBackground() {
     }
     statusBar.SetSaveState(L"Saving\u2026");
     const HWND window = handle;
-    backgroundSave.Start(database, std::move(contents), BriefLockWait::kWaitMs, CompletePlainText,
+    backgroundSave.Start(database, std::move(contents), LockWait::kBriefMs, CompletePlainText,
                          [window] { PostMessageW(window, kPagesWrittenMessage, 0, 0); });
 }
 
@@ -202,7 +202,7 @@ bool MainWindow::SaveEverything() {
     QError failure(QString(), 0);
     const DWORD started = GetTickCount();
     {
-        BriefLockWait brief(database);
+        LockWait brief(database, LockWait::kBriefMs);
         // Each page on its own: one that fails leaves the others' saves standing.
         for (unsigned i = 0; i < tabs.GetTabCount(); ++i) {
             try {
@@ -231,6 +231,8 @@ bool MainWindow::SaveEverything() {
 
 void MainWindow::RunOnDatabase(const QString& caption, const ProgressWork& work) {
     TakeBackgroundSave();
+    // The window goes on answering while the work waits behind its dialog.
+    const LockWait patient(database, CardDatabase::kBusyTimeoutMs);
     databaseLent = true;
     try {
         prompts.RunWithProgress(handle, caption, work);
@@ -253,7 +255,7 @@ bool MainWindow::SettlePage(unsigned index) {
     if (!page) return true;
     for (;;) {
         try {
-            BriefLockWait brief(database);
+            LockWait brief(database, LockWait::kBriefMs);
             // Only a save that wrote says so: leaving an unchanged page is no news.
             if (SaveTab(index) && !HasUnsavedPages()) {
                 saveSchedule.Saved();

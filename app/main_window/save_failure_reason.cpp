@@ -20,6 +20,7 @@ const PlainCause kPlainCauses[] = {
     {SQLITE_FULL, L"The disk is full"},
     {SQLITE_IOERR, L"The file could not be written: its drive may have been removed or disconnected"},
     {SQLITE_PERM, L"Access to the file is denied"},
+    {SQLITE_BUSY, L"Another program is using the file; try again in a moment"},
 };
 
 }  // namespace

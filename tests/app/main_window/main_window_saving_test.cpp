@@ -24,6 +24,9 @@ class OtherWriter {
 public:
     explicit OtherWriter(const std::wstring& path) { database.openFile(path.c_str()); }
     void HoldWriteLock() { database.execute("BEGIN IMMEDIATE"); }
+    // As a long write does once its changes no longer fit in memory: nobody
+    // else may even read.
+    void HoldExclusiveLock() { database.execute("BEGIN EXCLUSIVE"); }
     void Release() { database.execute("ROLLBACK"); }
     // No save can find its card any more (a card merely deleted comes back
     // as a card of its own, so it makes no failure).
@@ -213,6 +216,54 @@ TEST_F(SavingTest, ALockHeldElsewhereNeverFreezesTheWindowAndTheSaveLandsOnceItI
     EXPECT_TRUE(PumpUntil([&] { return SaveState() == L"Saved"; }, 1000));
     EXPECT_TRUE(prompts.failedSaves.empty());
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Before, the window's statements waited up to a minute for another
+// program's lock, on the window's thread: one click froze the window.
+TEST_F(SavingTest, WhatTheUserAsksForWhileAnotherProgramWritesIsRefusedInAMomentAndDoneAfterwards) {
+    CardFile cards(L"vorlen-app-command-lock.data");
+    Open(cards, cards.journal);
+    const auto cardCount = [&] {
+        CardDatabase database;
+        database.openFile(cards.Path().c_str());
+        CardStatement count = database.prepare("SELECT count(*) FROM tab");
+        count.step();
+        return count.getInt(0);
+    };
+    const auto shownCard = [&] { return window->GetTabs().GetTab(0).value; };
+    // Found while the file is free: a click needs no look-up.
+    const HTREEITEM journal = window->RevealCard(cards.journal);
+    const HTREEITEM projects = window->RevealCard(cards.projects);
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        std::function<bool()> done;
+    } requests[] = {
+        {"show another card", [&] { window->GetCardTree().SelectItem(projects); },
+         [&] { return shownCard() == cards.projects; }},
+        {"add a card", [&] { Command(IDM_ADD_CARD); }, [&] { return cardCount() == 4; }},
+    };
+    {
+        OtherWriter other(cards.Path());
+        other.HoldExclusiveLock();
+        for (const auto& request : requests) {
+            prompts.messages.clear();
+            const auto before = Clock::now();
+            request.ask();
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before);
+            EXPECT_LT(took.count(), 1500) << request.what;
+            EXPECT_EQ(prompts.messages.size(), 1u) << request.what;
+        }
+        EXPECT_EQ(shownCard(), cards.journal);
+        other.Release();
+    }
+    for (const auto& request : requests) {
+        prompts.messages.clear();
+        window->GetCardTree().SelectItem(journal);
+        request.ask();
+        EXPECT_TRUE(request.done()) << request.what;
+        EXPECT_TRUE(prompts.messages.empty()) << request.what;
+    }
 }
 
 // Each way out of a page whose save fails, each answer: Cancel keeps all,

@@ -22,6 +22,8 @@ TEST(SaveFailureReason, CommonCausesAreSaidPlainlyAndTheRestAsTheEngineSaidThem)
         {L"database or disk is full ", SQLITE_FULL, L"The disk is full (database or disk is full)."},
         {L"attempt to write a readonly database", SQLITE_READONLY_DBMOVED,
          L"The file cannot be written to (attempt to write a readonly database)."},
+        {L"database is locked", SQLITE_BUSY,
+         L"Another program is using the file; try again in a moment (database is locked)."},
         // Named by the program already: the damaged page.
         {L"The file is damaged: page 7 failed its check.", SQLITE_IOERR_DATA,
          L"The file is damaged: page 7 failed its check."},
