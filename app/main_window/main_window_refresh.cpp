@@ -42,6 +42,9 @@ void MainWindow::WatchFileChanges() {
 void MainWindow::CheckForChanges() {
     // The connection may be lent to long work on another thread.
     if (!IsDatabaseOpen() || !database.isOpen() || databaseLent || passwordChangedElsewhere || refreshing) return;
+    // A page being written holds the connection: looking now would keep the
+    // window waiting for the write, and the next look sees the same.
+    if (backgroundSave.IsStarted()) return;
     if (!IsWindowVisible(handle) || IsIconic(handle)) return;
     // The tree is in the user's hands during a dialog, a rename or a drag.
     if (!IsWindowEnabled(handle) || cardTree.GetEditControl() || treeDragging) return;

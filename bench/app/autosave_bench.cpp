@@ -88,6 +88,28 @@ void Pump(DWORD milliseconds) {
     }
 }
 
+// The same window left alone for as long as a round types: what the probe
+// sees with no typing and no save is the floor under every round's figure.
+void IdleFloor() {
+    const QString path = TempFile(L"vorlen-autosave-bench.data");
+    const QString settings = TempFile(L"vorlen-autosave-bench.config");
+    const CardId card = MakeCard(path, 10 * 1024);
+    BenchPrompts prompts;
+    MainWindow window(prompts, path, settings);
+    window.Create(nullptr, 0, 0);
+    ShowWindow(window.GetHandle(), SW_SHOW);
+    window.GetCardTree().SelectItem(window.RevealCard(card));
+    Pump(1000);
+    WindowProber prober(window.GetHandle());
+    Pump(kTypingMs);
+    std::printf("the window left alone for %lu s, nothing typed: blocked at most %.1f ms\n", kTypingMs / 1000,
+                prober.Stop() * 1000);
+    std::fflush(stdout);
+    DestroyWindow(window.GetHandle());
+    DeleteFileW(path.c_str());
+    DeleteFileW(settings.c_str());
+}
+
 void Round(size_t bytes) {
     const QString path = TempFile(L"vorlen-autosave-bench.data");
     const QString settings = TempFile(L"vorlen-autosave-bench.config");
@@ -182,6 +204,7 @@ int wmain() {
                 kKeyInterval, kTypingMs / 1000, kSamples);
     std::printf("   card   | window blocked at most | saves | stream out RTF | text asked of the editor (no more) | text made from RTF | write "
                 "on its thread | Ctrl+S, all on the window | one key\n");
+    IdleFloor();
     for (size_t bytes : {size_t(10) * 1024, size_t(1024) * 1024, size_t(5) * 1024 * 1024}) Round(bytes);
     OleUninitialize();
     return 0;
