@@ -33,6 +33,8 @@ const int kCloseTop = 5;
 // The panel's own message: put the next batch of results into the list, and
 // give back the next batch of results no longer wanted.
 const UINT kContinueResults = WM_APP + 1;
+// The same, once the keys, clicks and paints waiting before it are taken.
+const UINT_PTR kContinueTimer = 1;
 // Small enough that a batch never keeps the window from its messages for
 // long (a tree item costs tens of microseconds under the emulated system),
 // large enough that a few thousand results are in within a second.
@@ -241,6 +243,27 @@ bool SearchPanel::OnUserMessage(UINT msg, WPARAM, LPARAM, LRESULT*) {
     return true;
 }
 
+bool SearchPanel::OnTimer(UINT_PTR id) {
+    if (id != kContinueTimer) return false;
+    KillTimer(handle, kContinueTimer);
+    InsertPendingResults();
+    DiscardSomeResults();
+    return true;
+}
+
+// A message the panel posts itself is taken before any key, click or paint
+// waiting in the queue: a search with tens of thousands of results would
+// leave the search box deaf and the list unpainted until the last batch. A
+// timer's turn comes only after them, so while they wait the next batch waits
+// for one.
+void SearchPanel::ContinueLater() {
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
+        SetTimer(handle, kContinueTimer, USER_TIMER_MINIMUM, nullptr);
+    } else {
+        PostMessageW(handle, kContinueResults, 0, 0);
+    }
+}
+
 void SearchPanel::Notify(int id, int code, LPARAM lParam) {
     SendMessageW(GetParent(handle), WM_COMMAND, MAKEWPARAM(id, code), lParam);
 }
@@ -249,7 +272,7 @@ void SearchPanel::ClearResults() {
     if (pending.GetCount() > 0) {
         discarded.push_back(std::move(pending));
         pending = QObArray<SearchResult>();
-        PostMessageW(handle, kContinueResults, 0, 0);
+        ContinueLater();
     }
     pendingNext = 0;
     pendingText.Empty();
@@ -268,7 +291,7 @@ void SearchPanel::DiscardSomeResults() {
     const unsigned batch = count < kDiscardBatch ? count : kDiscardBatch;
     oldest.RemoveAt(count - batch, batch);
     if (oldest.GetCount() == 0) discarded.erase(discarded.begin());
-    if (!discarded.empty()) PostMessageW(handle, kContinueResults, 0, 0);
+    if (!discarded.empty()) ContinueLater();
 }
 
 void SearchPanel::Reset() {
@@ -281,7 +304,7 @@ void SearchPanel::Reset() {
 void SearchPanel::ShowResults(const QString& text, QObArray<SearchResult> results) {
     if (text != searchText) {
         discarded.push_back(std::move(results));
-        PostMessageW(handle, kContinueResults, 0, 0);
+        ContinueLater();
         return;
     }
     ClearResults();
@@ -314,7 +337,7 @@ void SearchPanel::InsertPendingResults() {
     SendMessageW(resultList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(resultList, nullptr, TRUE);
     if (pendingNext < pending.GetCount()) {
-        PostMessageW(handle, kContinueResults, 0, 0);
+        ContinueLater();
         return;
     }
     shownText = pendingText;

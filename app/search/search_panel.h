@@ -59,6 +59,7 @@ public:
     bool OnMouseLeave() override;
     bool OnLButtonUp(UINT keys, POINT* point) override;
     bool OnUserMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    bool OnTimer(UINT_PTR id) override;
     // The close box as a button for screen readers.
     bool OnGetObject(WPARAM flags, LPARAM objectId, LRESULT* result) override;
 
@@ -93,6 +94,7 @@ private:
     void ClearResults();
     void InsertPendingResults();
     void DiscardSomeResults();
+    void ContinueLater();
     void Notify(int id, int code, LPARAM lParam);
 
     SearchBox searchBox;

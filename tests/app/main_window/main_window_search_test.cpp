@@ -13,6 +13,7 @@
 #include "resources/command_ids.h"
 #include "store/card_database.h"
 #include "store/card_operations.h"
+#include "store/transaction.h"
 
 namespace apptest {
 namespace {
@@ -290,6 +291,49 @@ TEST_F(SearchPanelTest, TheCloseBoxTurnsRedUnderThePointerAndClosesThePanel) {
     EXPECT_TRUE(window->IsSearchPanelShown());
     SendMessageW(panel, WM_LBUTTONUP, 0, onBox);
     EXPECT_FALSE(window->IsSearchPanelShown());
+}
+
+// The panel's own messages for the next batch of results were taken before
+// any paint, key or click: with thousands of results the box took no typing
+// and nothing was painted until the last one was in.
+TEST_F(SearchPanelTest, ThousandsOfResultsGoInBetweenWhatTheUserIsWaitingFor) {
+    CardFile cards(L"vorlen-app-search-many.data");
+    const LRESULT kMany = 4000;
+    {
+        CardDatabase database;
+        database.openFile(cards.Path().c_str());
+        Transaction transaction(database);
+        for (LRESULT i = 0; i < kMany; ++i) AddCard(database, L"Haystack", L"a needle");
+        transaction.commit();
+    }
+    OpenWithPanel(cards);
+    const LRESULT total = kMany + 2;
+    Type(L"needle");
+    const auto shown = [&] { return SendMessageW(List(), TVM_GETCOUNT, 0, 0); };
+    // One message at a time, in the window's order, from the first batch on.
+    const auto takeOne = [] {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            return MSG{};
+        }
+        DispatchMessageW(&msg);
+        return msg;
+    };
+    const DWORD start = GetTickCount();
+    while (shown() == 0 && GetTickCount() - start < 10000) takeOne();
+    ASSERT_GT(shown(), 0);
+    ASSERT_TRUE(IsWindowVisible(Box()));
+    InvalidateRect(Box(), nullptr, TRUE);
+    LRESULT inWhenPainted = -1;
+    while (inWhenPainted < 0 && GetTickCount() - start < 20000) {
+        const MSG taken = takeOne();
+        if (taken.message == WM_PAINT && taken.hwnd == Box()) inWhenPainted = shown();
+    }
+    EXPECT_GE(inWhenPainted, 0);
+    EXPECT_LT(inWhenPainted, total);
+    EXPECT_TRUE(WaitForResults(L"needle"));
+    EXPECT_EQ(shown(), total);
 }
 
 TEST_F(SearchPanelTest, ClosingTheDatabaseWhileASearchRunsIsSafe) {
