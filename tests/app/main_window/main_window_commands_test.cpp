@@ -116,13 +116,7 @@ TEST_F(MainWindowTest, EveryCommandOnAnOpenDatabaseDoesItsPart) {
     const auto selectedCard = [&] {
         return window->GetCardTree().GetCardId(window->GetCardTree().GetSelectedItem());
     };
-    const auto cardCount = [&] {
-        CardDatabase database;
-        database.openFile(cards.Path().c_str());
-        CardStatement count = database.prepare("SELECT count(*) FROM tab");
-        count.step();
-        return count.getInt(0);
-    };
+    const auto cardCount = [&] { return cards.CardCount(); };
     struct Case {
         int id;
         std::function<void()> prepare;  // nullptr: nothing

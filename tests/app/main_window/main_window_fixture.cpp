@@ -95,6 +95,14 @@ std::wstring CardFile::StoredText(CardId id) const {
     return store::loadCardText(database, id).c_str();
 }
 
+int CardFile::CardCount() const {
+    CardDatabase database;
+    database.openFile(path.c_str());
+    CardStatement count = database.prepare("SELECT count(*) FROM tab");
+    count.step();
+    return count.getInt(0);
+}
+
 std::string CardFile::StoredRtf(CardId id) const {
     CardDatabase database;
     database.openFile(path.c_str());

@@ -51,6 +51,8 @@ public:
     const std::wstring& Path() const { return path; }
     // The card's stored plain text, read from the file.
     std::wstring StoredText(CardId id) const;
+    // How many cards the file holds, as another program would count them.
+    int CardCount() const;
     // The card's stored RTF, byte for byte.
     std::string StoredRtf(CardId id) const;
     // Writes the card's content as any program might, the RTF as given.

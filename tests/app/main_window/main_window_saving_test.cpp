@@ -223,13 +223,7 @@ TEST_F(SavingTest, ALockHeldElsewhereNeverFreezesTheWindowAndTheSaveLandsOnceItI
 TEST_F(SavingTest, WhatTheUserAsksForWhileAnotherProgramWritesIsRefusedInAMomentAndDoneAfterwards) {
     CardFile cards(L"vorlen-app-command-lock.data");
     Open(cards, cards.journal);
-    const auto cardCount = [&] {
-        CardDatabase database;
-        database.openFile(cards.Path().c_str());
-        CardStatement count = database.prepare("SELECT count(*) FROM tab");
-        count.step();
-        return count.getInt(0);
-    };
+    const auto cardCount = [&] { return cards.CardCount(); };
     const auto shownCard = [&] { return window->GetTabs().GetTab(0).value; };
     // Found while the file is free: a click needs no look-up.
     const HTREEITEM journal = window->RevealCard(cards.journal);
