@@ -238,17 +238,20 @@ bool SearchPanel::OnNotify(int controlId, NMHDR* header, LRESULT* result) {
 
 bool SearchPanel::OnUserMessage(UINT msg, WPARAM, LPARAM, LRESULT*) {
     if (msg != kContinueResults) return false;
-    InsertPendingResults();
-    DiscardSomeResults();
+    ContinueNow();
     return true;
 }
 
 bool SearchPanel::OnTimer(UINT_PTR id) {
     if (id != kContinueTimer) return false;
     KillTimer(handle, kContinueTimer);
+    ContinueNow();
+    return true;
+}
+
+void SearchPanel::ContinueNow() {
     InsertPendingResults();
     DiscardSomeResults();
-    return true;
 }
 
 // A message the panel posts itself is taken before any key, click or paint

@@ -94,6 +94,8 @@ private:
     void ClearResults();
     void InsertPendingResults();
     void DiscardSomeResults();
+    // The next batch of results in, and the next of those no longer wanted given back.
+    void ContinueNow();
     void ContinueLater();
     void Notify(int id, int code, LPARAM lParam);
 

@@ -88,37 +88,50 @@ void Pump(DWORD milliseconds) {
     }
 }
 
+// The real window on a file of one card of `bytes`, showing it; the window
+// and its files go when this does.
+struct WindowOnCard {
+    explicit WindowOnCard(size_t bytes)
+        : path(TempFile(L"vorlen-autosave-bench.data")),
+          settings(TempFile(L"vorlen-autosave-bench.config")),
+          card(MakeCard(path, bytes)),
+          window(prompts, path, settings) {
+        window.Create(nullptr, 0, 0);
+        ShowWindow(window.GetHandle(), SW_SHOW);
+        window.GetCardTree().SelectItem(window.RevealCard(card));
+    }
+    WindowOnCard(const WindowOnCard&) = delete;
+    WindowOnCard& operator=(const WindowOnCard&) = delete;
+    ~WindowOnCard() {
+        DestroyWindow(window.GetHandle());
+        DeleteFileW(path.c_str());
+        DeleteFileW(settings.c_str());
+    }
+
+    const QString path;
+    const QString settings;
+    const CardId card;
+    BenchPrompts prompts;
+    MainWindow window;
+};
+
 // The same window left alone for as long as a round types: what the probe
 // sees with no typing and no save is the floor under every round's figure.
 void IdleFloor() {
-    const QString path = TempFile(L"vorlen-autosave-bench.data");
-    const QString settings = TempFile(L"vorlen-autosave-bench.config");
-    const CardId card = MakeCard(path, 10 * 1024);
-    BenchPrompts prompts;
-    MainWindow window(prompts, path, settings);
-    window.Create(nullptr, 0, 0);
-    ShowWindow(window.GetHandle(), SW_SHOW);
-    window.GetCardTree().SelectItem(window.RevealCard(card));
+    WindowOnCard shown(10 * 1024);
     Pump(1000);
-    WindowProber prober(window.GetHandle());
+    WindowProber prober(shown.window.GetHandle());
     Pump(kTypingMs);
     std::printf("the window left alone for %lu s, nothing typed: blocked at most %.1f ms\n", kTypingMs / 1000,
                 prober.Stop() * 1000);
     std::fflush(stdout);
-    DestroyWindow(window.GetHandle());
-    DeleteFileW(path.c_str());
-    DeleteFileW(settings.c_str());
 }
 
 void Round(size_t bytes) {
-    const QString path = TempFile(L"vorlen-autosave-bench.data");
-    const QString settings = TempFile(L"vorlen-autosave-bench.config");
-    const CardId card = MakeCard(path, bytes);
-    BenchPrompts prompts;
-    MainWindow window(prompts, path, settings);
-    window.Create(nullptr, 0, 0);
-    ShowWindow(window.GetHandle(), SW_SHOW);
-    window.GetCardTree().SelectItem(window.RevealCard(card));
+    WindowOnCard shown(bytes);
+    MainWindow& window = shown.window;
+    const QString& path = shown.path;
+    const CardId card = shown.card;
     EditorPage* page = window.GetTabs().GetActiveEditor();
     const HWND editor = page->GetEditor().GetHandle();
     SetFocus(editor);
@@ -189,9 +202,6 @@ void Round(size_t bytes) {
                 bytes / 1024, longestBlock * 1000, saves, Median(streams) * 1000, Median(texts) * 1000,
                 Median(parsed) * 1000, Median(writes) * 1000, Median(wholeSaves) * 1000, Median(keys) * 1000);
     std::fflush(stdout);
-    DestroyWindow(window.GetHandle());
-    DeleteFileW(path.c_str());
-    DeleteFileW(settings.c_str());
 }
 
 }  // namespace
